@@ -1,0 +1,69 @@
+// The base of all behaviour: a component lives on a scene object and is called by the frame loop.
+#pragma once
+
+#include <any>
+#include <string_view>
+
+#include "platform/object.hpp"
+#include "platform/routine.hpp"
+
+namespace gr {
+
+class SceneObject;
+class Scene;
+class Engine;
+struct GameTime;
+class WallClock;
+class InputState;
+
+class Component : public Object {
+ public:
+  ~Component() override = default;
+
+  SceneObject& Owner() const { return *owner_; }
+  /// Shorthand used throughout the game code, as the owning object is needed everywhere.
+  SceneObject& gameObject() const { return *owner_; }
+  Scene& GetScene() const;
+  Engine& GetEngine() const;
+  const GameTime& Time() const;
+  const WallClock& Clock() const;
+  InputState& Input() const;
+
+  /// Switched-off components get no per-frame or GUI calls; a component that has not started
+  /// yet starts when it is first switched on.
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool on) { enabled_ = on; }
+  bool Started() const { return started_; }
+  bool Alive() const override;
+
+  /// Called once, before the first per-frame call (at the first update pass after the component
+  /// was added while its object is active and it is enabled).
+  virtual void Start() {}
+  /// Called once per frame, before physics.
+  virtual void Update() {}
+  /// Called once per frame, after physics (cameras follow here).
+  virtual void LateUpdate() {}
+  /// Called on every immediate-mode GUI pass.
+  virtual void OnGui() {}
+  /// Called when the component or its object is removed, or its scene ends.
+  virtual void OnDestroy() {}
+  /// A named message with one value. Return true when the name is one this component receives.
+  virtual bool OnMessage(std::string_view name, const std::any& value) {
+    (void)name;
+    (void)value;
+    return false;
+  }
+
+  /// Starts a routine owned by this component; it runs to its first wait at once and ends
+  /// with the component.
+  void StartRoutine(Routine routine);
+
+ private:
+  friend class SceneObject;
+  friend class Scene;
+  SceneObject* owner_ = nullptr;
+  bool enabled_ = true;
+  bool started_ = false;
+};
+
+}  // namespace gr

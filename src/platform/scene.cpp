@@ -1,0 +1,190 @@
+#include "platform/scene.hpp"
+
+#include <algorithm>
+
+#include "platform/engine.hpp"
+#include "platform/game_time.hpp"
+
+namespace gr {
+
+Template::Template(std::string name, Builder builder)
+    : data_(std::make_shared<const Data>(Data{std::move(name), std::move(builder)})) {}
+
+const std::string& Template::Name() const {
+  static const std::string empty;
+  return data_ ? data_->name : empty;
+}
+
+Scene::Scene(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {}
+
+Scene::~Scene() {
+  EndAll();
+  // Systems go first (physics bodies refer to objects' components), then the objects.
+  systemOrder_.clear();
+  systems_.clear();
+  routines_.clear();
+  objects_.clear();
+}
+
+SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
+  auto obj = std::make_shared<SceneObject>(*this, std::move(name));
+  SceneObject* raw = obj.get();
+  objects_.push_back(std::move(obj));
+  if (parent) {
+    raw->parent_ = parent;
+    parent->children_.push_back(raw);
+  } else {
+    roots_.push_back(raw);
+  }
+  return raw;
+}
+
+SceneObject* Scene::Instantiate(const Template& t, const Vec3& position, const Quat& rotation) {
+  if (!t.data_ || !t.data_->builder) return nullptr;
+  if (copyFails_ && copyFails_(t)) return nullptr;
+  SceneObject* root = t.data_->builder(*this);
+  if (!root) return nullptr;
+  root->SetPosition(position);
+  root->SetRotation(rotation);
+  return root;
+}
+
+static SceneObject* FindIn(SceneObject* o, std::string_view name) {
+  if (!o->Alive() || !o->ActiveSelf()) return nullptr;
+  if (o->Name() == name) return o;
+  for (auto* c : o->Children())
+    if (auto* f = FindIn(c, name)) return f;
+  return nullptr;
+}
+
+SceneObject* Scene::Find(std::string_view name) const {
+  for (auto* r : roots_)
+    if (auto* f = FindIn(r, name)) return f;
+  return nullptr;
+}
+
+std::vector<SceneObject*> Scene::AllObjects() const {
+  std::vector<SceneObject*> out;
+  out.reserve(objects_.size());
+  for (auto& o : objects_)
+    if (!o->removed_) out.push_back(o.get());
+  return out;
+}
+
+void Scene::RegisterComponent(Component* c) { pendingStart_.push_back(c); }
+
+void Scene::NotifyRemoved() { anyRemoved_ = true; }
+
+void Scene::ScheduleDestroy(SceneObject* o, double delaySeconds) {
+  delayed_.push_back({Ref<SceneObject>(o), engine_->Time().time + delaySeconds});
+}
+
+void Scene::StartRoutine(Component* owner, Routine r) {
+  auto holder = std::make_unique<Routine>(std::move(r));
+  holder->Begin(engine_->Time());
+  if (!holder->Done())
+    routines_.push_back({Ref<Component>(owner), std::move(holder), engine_->Time().frameCount});
+}
+
+void Scene::StartPending() {
+  // Only what was pending when the pass began: components added during Start wait a frame.
+  std::vector<Component*> batch;
+  batch.swap(pendingStart_);
+  std::vector<Component*> notReady;
+  for (Component* c : batch) {
+    if (c->removed_ || c->owner_->removed_) continue;
+    if (!c->enabled_ || !c->owner_->ActiveInHierarchy()) {
+      notReady.push_back(c);
+      continue;
+    }
+    c->started_ = true;
+    running_.push_back(c);
+    c->Start();
+  }
+  pendingStart_.insert(pendingStart_.begin(), notReady.begin(), notReady.end());
+}
+
+void Scene::UpdateAll() {
+  const size_t n = running_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = running_[i];
+    if (c->removed_ || !c->enabled_ || !c->owner_->ActiveInHierarchy()) continue;
+    c->Update();
+  }
+}
+
+void Scene::TickRoutines() {
+  const auto& t = engine_->Time();
+  for (size_t i = 0; i < routines_.size(); ++i) {
+    auto& r = routines_[i];
+    if (r.startedFrame == t.frameCount) continue;
+    Component* owner = r.owner.Get();
+    if (!owner) continue;
+    r.routine->Tick(t, t.time);
+  }
+  std::erase_if(routines_, [](const RunningRoutine& r) { return r.routine->Done() || !r.owner; });
+}
+
+void Scene::StepSystems() {
+  for (auto* s : systemOrder_) s->Step(*this, engine_->Time());
+}
+
+void Scene::LateUpdateAll() {
+  const size_t n = running_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = running_[i];
+    if (c->removed_ || !c->enabled_ || !c->owner_->ActiveInHierarchy()) continue;
+    c->LateUpdate();
+  }
+}
+
+void Scene::GuiPass() {
+  const size_t n = running_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = running_[i];
+    if (c->removed_ || !c->enabled_ || !c->owner_->ActiveInHierarchy()) continue;
+    c->OnGui();
+  }
+}
+
+void Scene::Cleanup() {
+  double now = engine_->Time().time;
+  for (size_t i = 0; i < delayed_.size();) {
+    auto& d = delayed_[i];
+    SceneObject* o = d.object.Get();
+    if (!o) {
+      delayed_.erase(delayed_.begin() + static_cast<long>(i));
+      continue;
+    }
+    if (now + 1e-9 >= d.atTime) {
+      o->Destroy(0.0);
+      delayed_.erase(delayed_.begin() + static_cast<long>(i));
+      continue;
+    }
+    ++i;
+  }
+  if (!anyRemoved_) return;
+  anyRemoved_ = false;
+  std::erase_if(running_, [](Component* c) { return c->removed_; });
+  std::erase_if(pendingStart_, [](Component* c) { return c->removed_; });
+  std::erase_if(routines_, [](const RunningRoutine& r) { return !r.owner; });
+  std::erase_if(roots_, [](SceneObject* o) { return o->removed_; });
+  for (auto& o : objects_) {
+    if (o->removed_) continue;
+    std::erase_if(o->children_, [](SceneObject* c) { return c->removed_; });
+    std::erase_if(o->components_, [](const std::shared_ptr<Component>& c) { return c->removed_; });
+  }
+  // Detach removed objects from live parents before they are freed.
+  std::erase_if(objects_, [](const std::shared_ptr<SceneObject>& o) { return o->removed_; });
+}
+
+void Scene::EndAll() {
+  if (ending_) return;
+  ending_ = true;
+  for (auto* r : std::vector<SceneObject*>(roots_)) r->RemoveSubtree();
+  pendingStart_.clear();
+  running_.clear();
+  delayed_.clear();
+}
+
+}  // namespace gr

@@ -1,0 +1,22 @@
+// UserDriver: while switched on, drives the car from the keyboard, the first game controller
+// and the four on-screen buttons the scene wires to it.
+#pragma once
+
+#include "platform/component.hpp"
+#include "platform/object.hpp"
+
+namespace gr {
+
+class SceneObject;
+
+class UserDriver : public Component {
+ public:
+  /// Objects carrying a Button whose pressed state counts as input.
+  Ref<SceneObject> accelButton, brakeButton, leftButton, rightButton;
+  /// Accelerate without a key held (a touch-layout option).
+  bool autoAccelerate = false;
+
+  void Update() override;
+};
+
+}  // namespace gr
