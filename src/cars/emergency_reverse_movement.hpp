@@ -1,0 +1,29 @@
+// EmergencyReverseMovement: frees an AI car that has made no headway for more than 10 seconds of
+// wall clock by a push backwards and 10 seconds of reverse, then hands it back to its AiDriver.
+#pragma once
+
+#include "platform/component.hpp"
+#include "platform/math.hpp"
+#include "platform/wall_clock.hpp"
+
+namespace gr {
+
+class VehicleDrive;
+class AiDriver;
+
+class EmergencyReverseMovement : public Component {
+ public:
+  void Start() override;
+  void Update() override;
+  bool Reversing() const { return reverseMovement; }
+
+ private:
+  bool reverseMovement = false;
+  Vec3 lastMovePosition{0.0f};
+  WallTime lastMoveTime{};
+  WallTime reverseMoveStartTime{};
+  Ref<VehicleDrive> carController;
+  Ref<AiDriver> carAiControl;
+};
+
+}  // namespace gr

@@ -1,0 +1,100 @@
+// RaceManager: the race controller of a track scene — set-up, race loop with countdown and HUD,
+// pause/exit/respawn buttons, results — and its static part, the race settings and results
+// that outlive scene loads.
+//
+// Sections: scene references; per-race state; static part (RaceSettings); operations.
+#pragma once
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cars/car_catalogue.hpp"
+#include "platform/component.hpp"
+#include "platform/object.hpp"
+#include "platform/scene.hpp"
+#include "platform/wall_clock.hpp"
+
+namespace gr {
+
+class SceneObject;
+class WaypointRoute;
+
+class RaceManager : public Component {
+ public:
+  // --- scene references, wired by the track scene (Player and Opponents are filled by the set-up)
+  Template TextTemplate;
+  Ref<SceneObject> Player;
+  Ref<SceneObject> Speedometer;
+  Ref<SceneObject> SpeedText;
+  Ref<SceneObject> LapPositionText;
+  std::vector<Ref<SceneObject>> Opponents;
+  std::vector<Ref<SceneObject>> Pursuits;
+  Ref<SceneObject> Waypoints;
+  std::vector<Ref<SceneObject>> Places;
+  /// In the fixed order Vaz21099, Vaz2107, VazNiva, Vaz2108, Uaz469.
+  std::array<Template, 5> CarTemplates;
+  Ref<SceneObject> SimpleViewController;
+  Ref<SceneObject> World;
+  Ref<SceneObject> CarCameraRig;
+  std::optional<WallTime> StartTime;
+  Ref<SceneObject> RaceResults;
+  Ref<SceneObject> LapCenter;
+  Ref<SceneObject> LapStart;
+  Ref<SceneObject> ButtonPause, ButtonResume, ButtonExit, ButtonOk;
+  Ref<SceneObject> MenuPanel;
+  Ref<SceneObject> AccelButton, BrakeButton, LeftButton, RightButton;
+  Ref<SceneObject> RespawnButton;
+
+  // --- static part: the race settings and results
+  /// One finished race's row: the name shown and the race time.
+  using ResultEntry = std::pair<std::optional<std::string>, Duration>;
+  static inline std::optional<std::vector<ResultEntry>> Results;
+  static inline Ref<RaceManager> RaceManagerObject;
+  static inline std::optional<CarModel> PlayerCarModel;
+  static inline std::optional<CarColor> PlayerCarColor;
+  static inline int32_t LapCount = 0;
+  static inline int32_t RacersCount = 0;
+  static inline std::optional<std::string> PlayerName;
+  static inline bool IsPursuitOn = false;
+
+  // --- static entries usable from any component
+  /// The LapCenter of the live race controller, or nullptr when none is set.
+  static SceneObject* GetLapCenter();
+  /// The LapStart of the live race controller (expects one).
+  static SceneObject* GetLapStart();
+  /// Ends the race and shows the results on the live race controller.
+  static void StopRaceAndShowResults();
+
+  // --- operations (see race_manager.cpp)
+  void Start() override;
+  void Update() override;
+  void StopRaceShowResults();
+  void CreateRaceText(const std::string& text, const std::string& nextState);
+  void FreezeUnfreeze(bool freeze);
+  CarModel GetRandomCarModel();
+  CarColor GetRandomCarColor();
+  std::string GetRandomUniqueNickName();
+  void OnClickMenu();
+  void OnClickResume();
+  void OnClickExit();
+  void OnClickRespawn();
+
+  // read-only views for the HUD, sound and tests
+  float TimeLeft() const { return timeLeft; }
+  const std::string& State() const { return state; }
+
+ private:
+  float timeLeft = 0.0f;
+  std::string state;
+  std::vector<std::string> nicks;
+  std::vector<CarColor> colors;
+  std::vector<CarModel> models;
+  std::map<CarModel, Template> modelTemplateMap;
+  std::string lapText, positionText, kphText;
+};
+
+}  // namespace gr
