@@ -6,6 +6,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -68,16 +70,31 @@ class RaceManager : public Component {
   static SceneObject* GetLapStart();
   /// Ends the race and shows the results on the live race controller.
   static void StopRaceAndShowResults();
+  /// Fills absent settings and brings the counts into range: at least one lap, at least one
+  /// racer (none or fewer gives two), and no more racers than `gridSlots` or than the name pool
+  /// has opponents for (each cut is logged).
+  static void NormalizeSettings(size_t gridSlots);
+  /// Names in the opponents' name pool.
+  static constexpr int32_t NamePoolSize = 20;
 
-  // --- operations (see race_manager.cpp)
+  // --- operations
+  /// The set-up: wires the buttons, normalises the settings and puts the cars on the grid (race_setup.cpp).
   void Start() override;
+  /// The race loop: standings, needle, read-outs, countdown (race_loop.cpp).
   void Update() override;
+  /// Builds the sorted results and shows the results panel; nothing before the start signal (race_results.cpp).
   void StopRaceShowResults();
+  /// Shows one floating countdown text above the player and moves the countdown to `nextState`;
+  /// when the text cannot be made the state stays, so the step is tried again next frame.
   void CreateRaceText(const std::string& text, const std::string& nextState);
+  /// Holds (true) or releases (false) every car of the grid.
   void FreezeUnfreeze(bool freeze);
+  /// A model of the opponents' pool, drawn at random (Uaz469 is never one).
   CarModel GetRandomCarModel();
   CarColor GetRandomCarColor();
+  /// Takes a random name out of the name pool; empty once the pool is spent.
   std::string GetRandomUniqueNickName();
+  // button handlers (race_buttons.cpp)
   void OnClickMenu();
   void OnClickResume();
   void OnClickExit();
@@ -86,8 +103,19 @@ class RaceManager : public Component {
   // read-only views for the HUD, sound and tests
   float TimeLeft() const { return timeLeft; }
   const std::string& State() const { return state; }
+  /// The player's place in the live standings (1 leads), and how many cars were ranked.
+  int PlayerPosition() const { return playerPosition; }
+  int RankedCount() const { return rankedCount; }
+  /// Names still in the pool.
+  const std::vector<std::string>& NickPool() const { return nicks; }
 
  private:
+  void WireButtons();
+  void UpdateStandings();
+  void UpdateReadouts();
+  void CountdownStep();
+  void StartSignal();
+
   float timeLeft = 0.0f;
   std::string state;
   std::vector<std::string> nicks;
@@ -95,6 +123,8 @@ class RaceManager : public Component {
   std::vector<CarModel> models;
   std::map<CarModel, Template> modelTemplateMap;
   std::string lapText, positionText, kphText;
+  int playerPosition = 0;
+  int rankedCount = 0;
 };
 
 }  // namespace gr

@@ -1,0 +1,33 @@
+#include "cars/player_respawn.hpp"
+
+#include "platform/game_time.hpp"
+#include "platform/scene_object.hpp"
+#include "platform/vehicle/route_tracker.hpp"
+#include "race/race_manager.hpp"
+
+namespace gr {
+
+void PlayerRespawn::Start() {
+  if (RaceManager* race = RaceManager::RaceManagerObject.Get())
+    if (SceneObject* button = race->RespawnButton.Get()) button->SetActive(false);
+}
+
+bool PlayerRespawn::NeedsRespawn(const RoutePoint& progress, const SceneObject& car) {
+  const float d = glm::distance(progress.position, car.Position());
+  const bool upsideDown = car.Up().y < 0.0f;
+  return d > distanceThreshold || upsideDown;
+}
+
+void PlayerRespawn::Update() {
+  if (Time().frameCount % 150 != 0) return;
+  RaceManager* race = RaceManager::RaceManagerObject.Get();
+  if (!race) return;
+  SceneObject* player = race->Player.Get();
+  SceneObject* button = race->RespawnButton.Get();
+  if (!player || !button) return;
+  auto* tracker = player->GetComponent<RouteTracker>();
+  if (!tracker) return;
+  button->SetActive(NeedsRespawn(tracker->ProgressPoint(), gameObject()));
+}
+
+}  // namespace gr

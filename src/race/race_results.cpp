@@ -1,0 +1,59 @@
+// RaceManager's results step: every car's time, fastest first, and the results panel.
+#include <algorithm>
+
+#include "ads/ads.hpp"
+#include "platform/engine.hpp"
+#include "platform/random.hpp"
+#include "platform/scene_object.hpp"
+#include "race/lap_counter.hpp"
+#include "race/race_manager.hpp"
+
+namespace gr {
+
+void RaceManager::StopRaceShowResults() {
+  if (!StartTime) return;
+  Ads::ShowResultsMenuBanner();
+  Results.emplace();
+
+  SceneObject* player = Player.Get();
+  LapCounter* playerCounter = player ? player->GetComponent<LapCounter>() : nullptr;
+  // The lap counter records the player's finish before calling here; without one, now is the end.
+  const WallTime playerEnd =
+      playerCounter && playerCounter->EndTime ? *playerCounter->EndTime : GetEngine().Clock().Now();
+
+  for (auto& car : Opponents) {
+    SceneObject* o = car.Get();
+    LapCounter* counter = o ? o->GetComponent<LapCounter>() : nullptr;
+    if (!counter) continue;
+    const Duration duration = counter->GetExpectedFinishTime(*StartTime, playerEnd);
+    Results->emplace_back(GetRandomUniqueNickName(), duration);
+  }
+  Results->emplace_back(PlayerName, playerEnd - *StartTime);
+  // Stable: a tie keeps the opponents, in their order, ahead of the player.
+  std::stable_sort(Results->begin(), Results->end(),
+                   [](const ResultEntry& a, const ResultEntry& b) { return a.second < b.second; });
+
+  auto hide = [](const Ref<SceneObject>& object) {
+    if (SceneObject* o = object.Get()) o->SetActive(false);
+  };
+  if (SceneObject* o = RaceResults.Get()) o->SetActive(true);
+  hide(LapPositionText);
+  hide(SpeedText);
+  hide(Speedometer);
+  hide(AccelButton);
+  hide(BrakeButton);
+  hide(LeftButton);
+  hide(RightButton);
+  if (SceneObject* button = RespawnButton.Get())
+    if (SceneObject* parent = button->Parent()) parent->SetActive(false);
+}
+
+std::string RaceManager::GetRandomUniqueNickName() {
+  if (nicks.empty()) return {};
+  const auto index = static_cast<size_t>(Random::Range(0, static_cast<int>(nicks.size())));
+  std::string name = std::move(nicks[index]);
+  nicks.erase(nicks.begin() + static_cast<std::ptrdiff_t>(index));
+  return name;
+}
+
+}  // namespace gr
