@@ -8,10 +8,15 @@
 namespace gr::ad_standin {
 namespace {
 
+// Hung on the attached engine as a service, so it expires with the engine.
+struct EngineHook {
+  Engine* engine;
+};
+
 struct Runtime {
   std::vector<std::weak_ptr<AdState>> loading;
   std::shared_ptr<AdOverlay> overlay;
-  uint64_t attachment = 0;
+  std::weak_ptr<EngineHook> hook;
   bool loadsFail = false;
 };
 
@@ -20,6 +25,12 @@ struct Runtime {
 Runtime& Rt() {
   static Runtime* rt = new Runtime;
   return *rt;
+}
+
+std::optional<double> Now() {
+  auto hook = Rt().hook.lock();
+  if (!hook) return std::nullopt;
+  return hook->engine->Time().unscaledTime;
 }
 
 void Draw(AdState& ad) {
@@ -77,7 +88,8 @@ void StandInAd::StartLoad() {
   if (ad.destroyed) return;
   ++ad.counters->loadsStarted;
   ad.loaded = false;
-  ad.loadRemaining = kLoadSeconds;
+  auto now = Now();
+  ad.loadDoneAt = now ? std::optional<double>(*now + kLoadSeconds) : std::nullopt;
   if (!ad.loading) {
     ad.loading = true;
     Rt().loading.push_back(state_);
@@ -125,38 +137,24 @@ void StandInAd::Destroy() {
   Undraw(ad);
 }
 
-void Attach(Engine& engine) {
-  Runtime& rt = Rt();
-  uint64_t token = ++rt.attachment;
-  // The stand-ins own the overlay they draw on, so handles can still take their ads down after
-  // the engine has gone; the renderer looks it up on the engine every frame.
-  if (!rt.overlay || engine.Service<AdOverlay>() != rt.overlay.get()) {
-    rt.overlay = std::make_shared<AdOverlay>();
-    engine.SetService<AdOverlay>(rt.overlay);
-  }
-  engine.AddFrameListener([token](Engine&, double seconds) {
-    if (Rt().attachment == token) Advance(seconds);
-  });
-}
+namespace {
 
-AdOverlay* Overlay() { return Rt().overlay.get(); }
-
-void Advance(double seconds) {
+void CompleteDueLoads(double now) {
   Runtime& rt = Rt();
   std::vector<std::shared_ptr<AdState>> due;
   for (auto& weak : rt.loading) {
     auto ad = weak.lock();
     if (!ad || ad->destroyed || !ad->loading) continue;
-    ad->loadRemaining -= seconds;
-    if (rt.loadsFail) {
-      if (ad->loadRemaining <= 1e-9) ad->loading = false;
-      continue;
-    }
-    if (ad->loadRemaining <= 1e-9) due.push_back(ad);
+    if (!ad->loadDoneAt) ad->loadDoneAt = now + kLoadSeconds;
+    if (now + 1e-9 < *ad->loadDoneAt) continue;
+    if (rt.loadsFail)
+      ad->loading = false;
+    else
+      due.push_back(ad);
   }
-  std::erase_if(rt.loading, [](const std::weak_ptr<AdState>& w) {
+  std::erase_if(rt.loading, [now](const std::weak_ptr<AdState>& w) {
     auto ad = w.lock();
-    return !ad || ad->destroyed || !ad->loading || ad->loadRemaining <= 1e-9;
+    return !ad || ad->destroyed || !ad->loading || now + 1e-9 >= *ad->loadDoneAt;
   });
   // Handlers may create, load or destroy ads: every due ad is settled before any handler runs.
   for (auto& ad : due) {
@@ -164,7 +162,7 @@ void Advance(double seconds) {
     ad->loaded = true;
   }
   for (auto& ad : due) {
-    if (ad->destroyed) continue;
+    if (ad->destroyed || !ad->loaded) continue;
     ++ad->counters->adsLoaded;
     if (ad->format == Format::Banner && ad->showRequested) Draw(*ad);
     auto handlers = ad->onLoaded;
@@ -174,6 +172,30 @@ void Advance(double seconds) {
     }
   }
 }
+
+}  // namespace
+
+void Attach(Engine& engine) {
+  Runtime& rt = Rt();
+  auto hook = std::make_shared<EngineHook>(EngineHook{&engine});
+  engine.SetService<EngineHook>(hook);
+  rt.hook = hook;
+  // Loads under way measured their delay on another engine's clock.
+  for (auto& weak : rt.loading)
+    if (auto ad = weak.lock()) ad->loadDoneAt = engine.Time().unscaledTime + kLoadSeconds;
+  // The stand-ins own the overlay they draw on, so handles can still take their ads down after
+  // the engine has gone; the renderer looks it up on the engine every frame.
+  if (!rt.overlay || engine.Service<AdOverlay>() != rt.overlay.get()) {
+    rt.overlay = std::make_shared<AdOverlay>();
+    engine.SetService<AdOverlay>(rt.overlay);
+  }
+  EngineHook* mine = hook.get();
+  engine.AddFrameListener([mine](Engine& e, double) {
+    if (Rt().hook.lock().get() == mine) CompleteDueLoads(e.Time().unscaledTime);
+  });
+}
+
+AdOverlay* Overlay() { return Rt().overlay.get(); }
 
 void SetLoadsFail(bool fail) { Rt().loadsFail = fail; }
 

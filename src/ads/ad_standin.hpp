@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,8 @@ struct AdState {
   bool loaded = false;
   bool showRequested = false;  // banners: drawn once loaded
   bool destroyed = false;
-  double loadRemaining = 0.0;
+  /// Unscaled engine time at which the load completes; absent until an engine's clock is known.
+  std::optional<double> loadDoneAt;
   uint64_t overlayId = 0;  // 0 while not on screen
   std::weak_ptr<AdOverlay> drawnOn;
 };
@@ -85,15 +87,13 @@ class StandInAd {
   std::shared_ptr<AdState> state_;
 };
 
-/// Hooks the stand-ins to `engine`: its frame listener advances the loads and its AdOverlay
-/// service (created when absent) receives the placeholders. A later call moves them to the
-/// newer engine; the earlier engine's listener then does nothing.
+/// Hooks the stand-ins to `engine`: its frame listener completes the loads that are due (their
+/// delay counts from the request, in the engine's unscaled time) and its AdOverlay service
+/// receives the placeholders. A later call moves them to the newer engine; the earlier engine's
+/// listener then does nothing, and loads still under way start their delay again.
 void Attach(Engine& engine);
 /// The overlay of the attached engine, or nullptr before the first Attach.
 AdOverlay* Overlay();
-/// Advances the pending loads by `seconds` and raises the loaded events that are due
-/// (the frame listener calls it).
-void Advance(double seconds);
 /// Stand-in knob: loads in progress or started later fail silently (no loaded event).
 void SetLoadsFail(bool fail);
 /// Loads under way (not destroyed, not failed).
