@@ -1,44 +1,62 @@
 // garage-racer: the game's executable, windowed or headless.
-#include <CLI/CLI.hpp>
-
+//
+// The command line is assembled from parts (core_options.cpp and one file per subcommand);
+// main only puts the pieces together: parse, make the engine, register the content, run.
 #include <cstdio>
 
+#include "app/command_line.hpp"
+#include "app/display.hpp"
+#include "app/windowed.hpp"
+#include "content/content.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
 #include "platform/scene.hpp"
 
-int main(int argc, char** argv) {
-  CLI::App app{"Garage Racer: a small 3D racing game"};
-  bool headless = false;
-  std::string sceneName = "Empty";
-  int64_t frames = 0;
-  uint64_t seed = 1;
-  std::string settingsPath;
-  std::string lang;
-  bool verbose = false;
-  app.add_flag("--headless", headless, "run without a window, on a fixed frame step and a simulated clock");
-  app.add_option("--scene", sceneName, "scene to start");
-  app.add_option("--frames", frames, "frames to run, then exit (0 runs until quit)")->check(CLI::NonNegativeNumber);
-  app.add_option("--seed", seed, "seed of the random source");
-  app.add_option("--settings", settingsPath, "settings database file");
-  app.add_option("--lang", lang, "language: en or ru")->check(CLI::IsMember({"en", "ru"}));
-  app.add_flag("--verbose", verbose, "write the debug log to stderr");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    if (e.get_exit_code() == 0) return app.exit(e);
-    std::fprintf(stderr, "garage-racer: %s (see --help)\n", e.what());
-    return 2;
-  }
-  gr::Log::SetVerbose(verbose);
-  gr::EngineOptions opt;
-  opt.headless = headless;
-  opt.seed = seed;
-  opt.settingsPath = settingsPath;
-  if (!lang.empty()) opt.language = gr::ParseLanguage(lang);
-  gr::Engine engine(opt);
-  engine.RegisterScene("Empty", [](gr::Scene&) {});
-  if (!engine.LoadSceneNow(sceneName)) return 2;
-  engine.RunFrames(frames > 0 ? frames : 600);
+namespace gr {
+namespace {
+
+int RunHeadless(Engine& engine, const AppOptions& options) {
+  const int64_t frames = options.frames.value_or(600);
+  engine.RunFrames(frames == 0 ? INT64_MAX : frames);
   return 0;
 }
+
+std::string Join(const std::vector<std::string>& names) {
+  std::string out;
+  for (auto& n : names) out += (out.empty() ? "" : ", ") + n;
+  return out;
+}
+
+int Main(int argc, char** argv) {
+  CLI::App app{"Garage Racer: a small 3D racing game", "garage-racer"};
+  app.set_version_flag("--version", "garage-racer 0.1");
+  AppOptions options;
+  if (auto exit = ParseCommandLine(app, options, argc, argv)) return *exit;
+  Log::SetVerbose(options.verbose);
+
+  // Before anything heavy: without a display a windowed run cannot start at all.
+  if (!options.headless && !options.listScenes && !DisplayConfigured()) {
+    PrintNoDisplay("DISPLAY and WAYLAND_DISPLAY are not set");
+    return 1;
+  }
+
+  Engine engine(ToEngineOptions(options));
+  engine.RegisterScene("Empty", [](Scene&) {});
+  RegisterContent(engine);
+  for (auto* part : CommandLineParts())
+    if (part->run)
+      if (auto exit = part->run(app, options, engine)) return *exit;
+
+  const std::string scene = StartScene(options, engine);
+  if (!engine.HasScene(scene)) {
+    PrintUsageError("unknown scene \"" + scene + "\"; the scenes are: " + Join(engine.SceneNames()));
+    return 2;
+  }
+  engine.LoadSceneNow(scene);
+  return options.headless ? RunHeadless(engine, options) : RunWindowed(engine, options);
+}
+
+}  // namespace
+}  // namespace gr
+
+int main(int argc, char** argv) { return gr::Main(argc, argv); }

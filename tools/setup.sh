@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Installs what the game needs on Debian 12, then configures and builds it.
+#
+#   bash tools/setup.sh            install, configure, build (build/)
+#   bash tools/setup.sh play ARGS  ... then start the game: ./build/garage-racer ARGS
+#   bash tools/setup.sh test       ... then run every test
+#   bash tools/setup.sh sanitize   install, build with AddressSanitizer + UBSan (build-asan/), run every test
+set -euo pipefail
+
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config git
+  libsdl2-dev libepoxy-dev libimgui-dev libbullet-dev libglm-dev libfmt-dev libcli11-dev libsqlite3-dev
+  libfontconfig-dev fonts-dejavu-core
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth libgl1-mesa-dri mesa-utils
+  clang libclang-rt-14-dev
+)
+
+say() { printf 'setup: %s\n' "$*" >&2; }
+
+jobs_count() { nproc 2>/dev/null || echo 2; }
+
+install_packages() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    if [[ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)" != "install ok installed" ]]; then
+      missing+=("$p")
+    fi
+  done
+  if [[ ${#missing[@]} -eq 0 ]]; then
+    return 0
+  fi
+  say "missing Debian packages: ${missing[*]}"
+  local sudo=()
+  if [[ "$(id -u)" -ne 0 ]]; then
+    if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+      sudo=(sudo)
+    elif command -v sudo >/dev/null 2>&1 && [[ -t 0 ]]; then
+      sudo=(sudo)  # asks for the password
+    else
+      say "installing them needs root; run this, then run this script again:"
+      printf '  sudo apt-get update && sudo apt-get install -y %s\n' "${missing[*]}" >&2
+      exit 1
+    fi
+  fi
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# configure DIR [cmake args...]: configures once; later builds re-run cmake by themselves when needed.
+configure() {
+  local dir=$1
+  shift
+  if [[ ! -f "$dir/build.ninja" || ! -f "$dir/CMakeCache.txt" ]]; then
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  elif [[ $# -gt 0 ]]; then
+    # Keep the cache's options in step with what this script asks for.
+    cmake -S . -B "$dir" "$@" >/dev/null
+  fi
+}
+
+build() {
+  cmake --build "$1" -j "$(jobs_count)"
+}
+
+run_tests() {
+  ctest --test-dir "$1" --output-on-failure -j "$(jobs_count)"
+}
+
+mode=${1:-build}
+[[ $# -gt 0 ]] && shift
+
+case "$mode" in
+  build | play | test)
+    install_packages
+    configure build
+    build build
+    case "$mode" in
+      play) exec ./build/garage-racer "$@" ;;
+      test) run_tests build ;;
+    esac
+    ;;
+  sanitize)
+    install_packages
+    # Benchmarks say nothing under the sanitizers: skip building them.
+    configure build-asan -DGR_SANITIZE=ON -DGR_BUILD_BENCH=OFF
+    build build-asan
+    ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1} \
+      UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
+      run_tests build-asan
+    ;;
+  -h | --help | help)
+    sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'
+    ;;
+  *)
+    say "unknown step \"$mode\"; use play, test or sanitize (or nothing to just build)"
+    exit 2
+    ;;
+esac
