@@ -1,0 +1,77 @@
+#include "platform/render/gl_program.hpp"
+
+#include <epoxy/gl.h>
+
+#include <vector>
+
+namespace gr {
+namespace {
+
+std::string InfoLog(GLuint object, bool program) {
+  GLint len = 0;
+  if (program)
+    glGetProgramiv(object, GL_INFO_LOG_LENGTH, &len);
+  else
+    glGetShaderiv(object, GL_INFO_LOG_LENGTH, &len);
+  std::vector<char> log(static_cast<size_t>(len > 1 ? len : 1), '\0');
+  if (program)
+    glGetProgramInfoLog(object, len, nullptr, log.data());
+  else
+    glGetShaderInfoLog(object, len, nullptr, log.data());
+  return std::string(log.data());
+}
+
+GLuint Compile(GLenum stage, const std::string& text, std::string* error, std::string_view what) {
+  GLuint s = glCreateShader(stage);
+  const char* src = text.c_str();
+  glShaderSource(s, 1, &src, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    if (error) *error = std::string(what) + (stage == GL_VERTEX_SHADER ? " vertex" : " fragment") +
+                        " shader: " + InfoLog(s, false);
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+}  // namespace
+
+GlProgram::~GlProgram() { Release(); }
+
+bool GlProgram::Build(ShaderDialect dialect, const ShaderBodies& bodies, std::string* error) {
+  Release();
+  GLuint vs = Compile(GL_VERTEX_SHADER, ShaderText(dialect, bodies.vertex), error, bodies.name);
+  if (!vs) return false;
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, ShaderText(dialect, bodies.fragment), error, bodies.name);
+  if (!fs) {
+    glDeleteShader(vs);
+    return false;
+  }
+  GLuint p = glCreateProgram();
+  glAttachShader(p, vs);
+  glAttachShader(p, fs);
+  glLinkProgram(p);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    if (error) *error = std::string(bodies.name) + " program: " + InfoLog(p, true);
+    glDeleteProgram(p);
+    return false;
+  }
+  id_ = p;
+  return true;
+}
+
+void GlProgram::Release() {
+  if (id_) glDeleteProgram(id_);
+  id_ = 0;
+}
+
+int GlProgram::Uniform(const char* name) const { return id_ ? glGetUniformLocation(id_, name) : -1; }
+
+}  // namespace gr

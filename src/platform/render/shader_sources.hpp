@@ -1,0 +1,35 @@
+// The renderer's GLSL sources. One body per stage, written in the common subset of GLSL 3.30
+// core and GLSL ES 3.00; only the version line (and ES precision defaults) differ, chosen at run
+// time. House rules that keep the bodies portable: no desktop-only built-ins, every numeric
+// literal written with a decimal point (ES has no implicit int-to-float conversion), explicit
+// attribute locations only.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace gr {
+
+enum class ShaderDialect { Desktop330, Es300 };
+
+struct ShaderBodies {
+  std::string_view name;
+  std::string_view vertex;
+  std::string_view fragment;
+};
+
+/// Lit meshes: sun, ambient, shadow map, optional texture, exponential fog.
+const ShaderBodies& LitShader();
+/// Depth only, for the sun's shadow map.
+const ShaderBodies& DepthShader();
+/// The sky gradient on a full-screen triangle at the far plane.
+const ShaderBodies& SkyShader();
+/// Soft round shadows under cars: quads on the ground.
+const ShaderBodies& BlobShader();
+
+/// The version line (and ES precision defaults) for a dialect.
+std::string_view ShaderPrefix(ShaderDialect dialect);
+/// Prefix plus body.
+std::string ShaderText(ShaderDialect dialect, std::string_view body);
+
+}  // namespace gr

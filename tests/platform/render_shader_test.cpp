@@ -1,0 +1,69 @@
+// The shader bodies stay within what GLSL ES 3.00 accepts, and the generated textures are stable.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "platform/render/procedural_textures.hpp"
+#include "platform/render/shader_sources.hpp"
+
+namespace gr {
+namespace {
+
+const ShaderBodies* kAll[] = {&LitShader(), &DepthShader(), &SkyShader(), &BlobShader()};
+
+TEST(RenderShaders, BodiesUseNoDesktopOnlyConstructs) {
+  // Built-ins and qualifiers that GLSL 3.30 has and GLSL ES 3.00 lacks or renamed.
+  const char* banned[] = {"#version",     "#extension",  "gl_FragColor", "gl_FragData", "texture2D",   "textureCube",
+                          "shadow2D",     "attribute ",  "varying ",     "noperspective", "sampler1D", "sampler2DRect",
+                          "samplerBuffer", "double",     "dvec",         "gl_ClipDistance", "layout(binding",
+                          "gl_PrimitiveID", "textureQueryLod"};
+  // ES has no implicit int-to-float conversion: every literal is written as a float, except
+  // the attribute and output locations.
+  const std::regex intLiteral(R"((^|[^\w.])\d+([^\w.]|$))");
+  const std::regex location(R"(layout\(location = \d+\))");
+  for (const ShaderBodies* b : kAll) {
+    for (std::string_view body : {b->vertex, b->fragment}) {
+      std::string text(body);
+      for (const char* word : banned) EXPECT_EQ(text.find(word), std::string::npos) << b->name << ": " << word;
+      std::string stripped = std::regex_replace(text, location, "");
+      std::smatch m;
+      EXPECT_FALSE(std::regex_search(stripped, m, intLiteral)) << b->name << ": integer literal near \"" << m.str()
+                                                                 << "\"";
+    }
+  }
+}
+
+TEST(RenderShaders, PrefixIsTheOnlyDifference) {
+  std::string desktop = ShaderText(ShaderDialect::Desktop330, LitShader().fragment);
+  std::string es = ShaderText(ShaderDialect::Es300, LitShader().fragment);
+  EXPECT_EQ(desktop.rfind("#version 330 core\n", 0), 0u);
+  EXPECT_EQ(es.rfind("#version 300 es\n", 0), 0u);
+  EXPECT_NE(es.find("precision highp float;"), std::string::npos);
+  EXPECT_EQ(desktop.substr(ShaderPrefix(ShaderDialect::Desktop330).size()),
+            es.substr(ShaderPrefix(ShaderDialect::Es300).size()));
+}
+
+TEST(RenderTextures, KnownNamesGenerateStableTiles) {
+  for (const char* name : {"asphalt", "grass", "sand", "snow", "dirt", "kerb"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(IsKnownTexture(name));
+    std::vector<uint8_t> a, b;
+    ASSERT_TRUE(GenerateTexture(name, 64, a));
+    ASSERT_TRUE(GenerateTexture(name, 64, b));
+    EXPECT_EQ(a, b);
+    ASSERT_EQ(a.size(), 64u * 64u * 4u);
+    // Not one flat colour, and opaque.
+    bool varied = false;
+    for (size_t i = 4; i < a.size(); i += 4) {
+      varied = varied || a[i] != a[0] || a[i + 1] != a[1];
+      EXPECT_EQ(a[i + 3], 255);
+    }
+    EXPECT_TRUE(varied);
+  }
+  std::vector<uint8_t> t;
+  EXPECT_FALSE(GenerateTexture("no-such-texture", 64, t));
+  EXPECT_FALSE(GenerateTexture("grass", 100, t));  // not a power of two
+}
+
+}  // namespace
+}  // namespace gr
