@@ -1,0 +1,142 @@
+#include "content/mesh_builder.hpp"
+
+#include <cmath>
+
+namespace gr {
+namespace {
+constexpr float kPi = 3.14159265358979f;
+
+Vec3 FaceNormal(const Vec3& a, const Vec3& b, const Vec3& c) {
+  Vec3 n = glm::cross(b - a, c - a);
+  float len = glm::length(n);
+  return len > 1e-12f ? n / len : Vec3(0.0f, 1.0f, 0.0f);
+}
+}  // namespace
+
+MeshBuilder::MeshBuilder(size_t slots) { mesh_.submeshes.resize(slots); }
+
+void MeshBuilder::EnsureSlots(size_t slots) {
+  if (mesh_.submeshes.size() < slots) mesh_.submeshes.resize(slots);
+}
+
+uint32_t MeshBuilder::AddVertex(const Vec3& p, const Vec3& n, const Vec2& uv) {
+  mesh_.vertices.push_back({p, n, uv});
+  return static_cast<uint32_t>(mesh_.vertices.size() - 1);
+}
+
+void MeshBuilder::Triangle(size_t slot, const Vec3& a, const Vec3& b, const Vec3& c) {
+  EnsureSlots(slot + 1);
+  Vec3 n = FaceNormal(a, b, c);
+  auto& idx = mesh_.submeshes[slot];
+  idx.push_back(AddVertex(a, n, {a.x + a.y, a.z}));
+  idx.push_back(AddVertex(b, n, {b.x + b.y, b.z}));
+  idx.push_back(AddVertex(c, n, {c.x + c.y, c.z}));
+}
+
+void MeshBuilder::Quad(size_t slot, const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d) {
+  EnsureSlots(slot + 1);
+  // One normal for the whole quad, from its diagonals: stays right for slightly bent quads.
+  Vec3 n = glm::cross(c - a, d - b);
+  float len = glm::length(n);
+  n = len > 1e-12f ? n / len : Vec3(0.0f, 1.0f, 0.0f);
+  uint32_t ia = AddVertex(a, n, {0, 0}), ib = AddVertex(b, n, {1, 0}), ic = AddVertex(c, n, {1, 1}),
+           id = AddVertex(d, n, {0, 1});
+  auto& idx = mesh_.submeshes[slot];
+  idx.insert(idx.end(), {ia, ib, ic, ia, ic, id});
+}
+
+void MeshBuilder::Box(size_t slot, const Vec3& c, const Vec3& h) { Box(slot, c, h, Quat(1, 0, 0, 0)); }
+
+void MeshBuilder::Box(size_t slot, const Vec3& c, const Vec3& h, const Quat& r) {
+  std::array<Vec3, 8> k;
+  const Vec3 local[8] = {{-h.x, -h.y, -h.z}, {h.x, -h.y, -h.z}, {h.x, -h.y, h.z}, {-h.x, -h.y, h.z},
+                         {-h.x, h.y, -h.z},  {h.x, h.y, -h.z},  {h.x, h.y, h.z},  {-h.x, h.y, h.z}};
+  for (int i = 0; i < 8; ++i) k[static_cast<size_t>(i)] = c + r * local[i];
+  Hexahedron(slot, k);
+}
+
+void MeshBuilder::Hexahedron(size_t slot, const std::array<Vec3, 8>& k) {
+  Vec3 centre(0.0f);
+  for (auto& p : k) centre += p;
+  centre /= 8.0f;
+  // Faces as quads of corner indices; each is turned outwards against the centre below.
+  static const int faces[6][4] = {{0, 1, 2, 3}, {4, 7, 6, 5}, {0, 4, 5, 1}, {2, 6, 7, 3}, {1, 5, 6, 2}, {3, 7, 4, 0}};
+  for (auto& f : faces) {
+    const Vec3 &a = k[static_cast<size_t>(f[0])], &b = k[static_cast<size_t>(f[1])],
+               &c = k[static_cast<size_t>(f[2])], &d = k[static_cast<size_t>(f[3])];
+    // Degenerate faces (a wedge's collapsed edge) are left out.
+    if (glm::length(glm::cross(c - a, d - b)) < 1e-8f) continue;
+    OrientedQuad(slot, a, b, c, d, (a + b + c + d) * 0.25f - centre);
+  }
+}
+
+void MeshBuilder::OrientedQuad(size_t slot, const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d,
+                               const Vec3& outward) {
+  if (glm::dot(glm::cross(c - a, d - b), outward) >= 0.0f)
+    Quad(slot, a, b, c, d);
+  else
+    Quad(slot, d, c, b, a);
+}
+
+void MeshBuilder::OrientedTriangle(size_t slot, const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& outward) {
+  if (glm::dot(glm::cross(b - a, c - a), outward) >= 0.0f)
+    Triangle(slot, a, b, c);
+  else
+    Triangle(slot, a, c, b);
+}
+
+void MeshBuilder::CylinderX(size_t slot, const Vec3& c, float radius, float halfWidth, int sides) {
+  const Vec3 l(-halfWidth, 0, 0), r(halfWidth, 0, 0);
+  for (int i = 0; i < sides; ++i) {
+    float a0 = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(sides);
+    float a1 = 2.0f * kPi * static_cast<float>(i + 1) / static_cast<float>(sides);
+    Vec3 p0(0.0f, std::cos(a0) * radius, std::sin(a0) * radius), p1(0.0f, std::cos(a1) * radius, std::sin(a1) * radius);
+    OrientedQuad(slot, c + l + p0, c + l + p1, c + r + p1, c + r + p0, p0 + p1);
+    OrientedTriangle(slot, c + r, c + r + p0, c + r + p1, kRight);
+    OrientedTriangle(slot, c + l, c + l + p0, c + l + p1, -kRight);
+  }
+}
+
+void MeshBuilder::CylinderY(size_t slot, const Vec3& base, float rb, float rt, float height, int sides) {
+  const Vec3 top = base + Vec3(0, height, 0);
+  for (int i = 0; i < sides; ++i) {
+    float a0 = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(sides);
+    float a1 = 2.0f * kPi * static_cast<float>(i + 1) / static_cast<float>(sides);
+    Vec3 d0(std::cos(a0), 0, std::sin(a0)), d1(std::cos(a1), 0, std::sin(a1));
+    Vec3 out = d0 + d1;
+    if (rt > 1e-4f)
+      OrientedQuad(slot, base + d0 * rb, base + d1 * rb, top + d1 * rt, top + d0 * rt, out);
+    else
+      OrientedTriangle(slot, base + d0 * rb, base + d1 * rb, top, out);
+    OrientedTriangle(slot, base, base + d0 * rb, base + d1 * rb, -kWorldUp);
+  }
+}
+
+float SubmeshArea(const Mesh& mesh, size_t slot) {
+  if (slot >= mesh.submeshes.size()) return 0.0f;
+  const auto& idx = mesh.submeshes[slot];
+  float area = 0.0f;
+  for (size_t i = 0; i + 2 < idx.size(); i += 3) {
+    const Vec3& a = mesh.vertices[idx[i]].position;
+    const Vec3& b = mesh.vertices[idx[i + 1]].position;
+    const Vec3& c = mesh.vertices[idx[i + 2]].position;
+    area += 0.5f * glm::length(glm::cross(b - a, c - a));
+  }
+  return area;
+}
+
+float MeshBuilder::SlotArea(size_t slot) const { return SubmeshArea(mesh_, slot); }
+
+size_t MeshBuilder::TriangleCount() const {
+  size_t n = 0;
+  for (auto& s : mesh_.submeshes) n += s.size() / 3;
+  return n;
+}
+
+MeshPtr MeshBuilder::Build() const {
+  auto m = std::make_shared<Mesh>(mesh_);
+  m->ComputeBounds();
+  return m;
+}
+
+}  // namespace gr

@@ -1,0 +1,58 @@
+// MeshBuilder: assembles low-poly meshes from boxes, wedges, cylinders and strips, one index list
+// per material slot. Faces are flat-shaded (each face has its own vertices) for the low-poly look.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/math.hpp"
+#include "platform/mesh.hpp"
+
+namespace gr {
+
+class MeshBuilder {
+ public:
+  /// A builder whose mesh has `slots` material slots (unused slots stay empty).
+  explicit MeshBuilder(size_t slots = 1);
+
+  size_t SlotCount() const { return mesh_.submeshes.size(); }
+  /// Makes sure the mesh has at least `slots` slots.
+  void EnsureSlots(size_t slots);
+
+  /// A flat quad a-b-c-d (counter-clockwise seen from the side the normal points to).
+  void Quad(size_t slot, const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d);
+  void Triangle(size_t slot, const Vec3& a, const Vec3& b, const Vec3& c);
+  /// The same, wound so that the face looks towards `outward`.
+  void OrientedQuad(size_t slot, const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Vec3& outward);
+  void OrientedTriangle(size_t slot, const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& outward);
+  /// An axis-aligned box.
+  void Box(size_t slot, const Vec3& center, const Vec3& halfExtents);
+  /// A box turned by `rotation` about its centre.
+  void Box(size_t slot, const Vec3& center, const Vec3& halfExtents, const Quat& rotation);
+  /// A hexahedron from its eight corners: bottom face 0-3 then top face 4-7, both in the same
+  /// winding seen from above (x-, z-), (x+, z-), (x+, z+), (x-, z+). Gives wedges and tapers.
+  void Hexahedron(size_t slot, const std::array<Vec3, 8>& corners);
+  /// A cylinder along the X axis (wheels), `sides` facets.
+  void CylinderX(size_t slot, const Vec3& center, float radius, float halfWidth, int sides);
+  /// An upright cylinder or cone (trunks, poles, firs): radii at the bottom and the top.
+  void CylinderY(size_t slot, const Vec3& base, float radiusBottom, float radiusTop, float height, int sides);
+
+  /// Surface area of one slot's triangles (tests check that painted slots cover the body).
+  float SlotArea(size_t slot) const;
+  size_t TriangleCount() const;
+
+  /// The finished mesh (bounds computed).
+  MeshPtr Build() const;
+  Mesh& Raw() { return mesh_; }
+
+ private:
+  uint32_t AddVertex(const Vec3& p, const Vec3& n, const Vec2& uv);
+  Mesh mesh_;
+};
+
+/// Area of a mesh slot's triangles.
+float SubmeshArea(const Mesh& mesh, size_t slot);
+
+}  // namespace gr
