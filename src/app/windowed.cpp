@@ -1,79 +1,159 @@
-// Stand-in for the windowed run until the renderer lands: an empty window that runs the frame loop
-// on real time and feeds the keyboard to the input state. Nothing of the scene is drawn yet.
+// The windowed run: the game in a window on real time (see platform/window/game_window.hpp), and
+// the window's command-line options: --size, --no-vsync, --fullscreen, --shadows, --screenshot,
+// --frame-stats.
 #include "app/windowed.hpp"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <numeric>
+#include <string>
 
+#include "app/command_line.hpp"
 #include "app/display.hpp"
 #include "platform/engine.hpp"
-#include "platform/input.hpp"
+#include "platform/render/png_writer.hpp"
+#include "platform/render/render_test_scene.hpp"
+#include "platform/window/game_window.hpp"
 
 namespace gr {
 namespace {
 
-std::optional<Key> KeyFor(SDL_Keycode k) {
-  switch (k) {
-    case SDLK_UP: return Key::Up;
-    case SDLK_DOWN: return Key::Down;
-    case SDLK_LEFT: return Key::Left;
-    case SDLK_RIGHT: return Key::Right;
-    case SDLK_w: return Key::W;
-    case SDLK_a: return Key::A;
-    case SDLK_s: return Key::S;
-    case SDLK_d: return Key::D;
-    case SDLK_SPACE: return Key::Space;
-    case SDLK_ESCAPE: return Key::Escape;
-    case SDLK_RETURN: return Key::Enter;
-    case SDLK_m: return Key::M;
-    case SDLK_F3: return Key::F3;
-    case SDLK_F11: return Key::F11;
-    case SDLK_r: return Key::R;
-    default: return std::nullopt;
+struct WindowCommandLine {
+  WindowOptions window;
+  std::string screenshot;
+  bool frameStats = false;
+  bool sizeGiven = false;
+};
+
+// The options' values; the run reads them (AppOptions belongs to the core options).
+WindowCommandLine& Cli() {
+  static WindowCommandLine c;
+  return c;
+}
+
+// "WxH" with whole numbers; false for anything else.
+bool ParseSize(const std::string& text, int& w, int& h) {
+  auto x = text.find_first_of("xX");
+  if (x == std::string::npos) return false;
+  auto num = [](std::string_view s, int& out) {
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return !s.empty() && ec == std::errc() && end == s.data() + s.size();
+  };
+  std::string_view t(text);
+  return num(t.substr(0, x), w) && num(t.substr(x + 1), h);
+}
+
+void AddWindowOptions(CLI::App& app, AppOptions&) {
+  WindowCommandLine& c = Cli();
+  app.add_option_function<std::string>(
+         "--size",
+         [&c](const std::string& text) {
+           int w = 0, h = 0;
+           if (!ParseSize(text, w, h) || w < 320 || h < 240 || w > 16384 || h > 16384)
+             throw CLI::ValidationError("--size", "must be WIDTHxHEIGHT from 320x240 to 16384x16384 (got " + text + ")");
+           c.window.width = w;
+           c.window.height = h;
+           c.sizeGiven = true;
+         },
+         "window size in screen coordinates (default 1280x720)")
+      ->type_name("WxH");
+  app.add_flag_function("--no-vsync", [&c](int64_t) { c.window.vsync = false; },
+                        "present frames as fast as they are drawn (measuring frame times)");
+  app.add_flag_function("--fullscreen", [&c](int64_t) { c.window.fullscreen = true; },
+                        "start fullscreen (F11 toggles)");
+  app.add_option_function<std::string>(
+         "--shadows",
+         [&c](const std::string& mode) {
+           c.window.render.shadows = mode == "map" ? ShadowMode::Map : mode == "blob" ? ShadowMode::Blob : ShadowMode::None;
+         },
+         "sun shadows: a shadow map, blobs under the cars, or none (default map)")
+      ->check(CLI::IsMember({"map", "blob", "off"}).description(""))
+      ->type_name("map|blob|off");
+  app.add_option("--screenshot", c.screenshot,
+                 "write the last frame as a PNG file and exit (with --frames N: after N frames; default 30)")
+      ->type_name("PATH");
+  app.add_flag("--frame-stats", c.frameStats, "print frame-time figures when the window closes");
+  app.add_flag_function("--show-frame-times", [&c](int64_t) { c.window.showFrameTimes = true; },
+                        "start with the frame-time readout on (F3 toggles)");
+}
+
+std::optional<std::string> ValidateWindowOptions(const CLI::App&, const AppOptions& o) {
+  const WindowCommandLine& c = Cli();
+  if (o.headless && (!c.screenshot.empty() || c.sizeGiven || c.frameStats))
+    return "--screenshot, --size and --frame-stats need a window (drop --headless)";
+  if (!c.screenshot.empty() && o.frames && *o.frames == 0) return "--screenshot needs --frames of 1 or more";
+  return std::nullopt;
+}
+
+std::optional<int> RegisterTestScene(const CLI::App&, const AppOptions&, Engine& engine) {
+  // A content-free scene for smoke runs of the window: --scene RenderTestScene.
+  if (!engine.HasScene(kRenderTestScene)) RegisterRenderTestScene(engine);
+  return std::nullopt;
+}
+
+const CommandLineRegistration registration{{.order = 20,
+                                            .add = AddWindowOptions,
+                                            .validate = ValidateWindowOptions,
+                                            .run = RegisterTestScene}};
+
+void PrintFrameStats(const FrameStats& stats) {
+  // The first frames compile shaders and fill caches; they say nothing about the steady state.
+  std::vector<double> v = stats.Intervals(10);
+  if (v.empty()) {
+    std::printf("frame stats: too few frames\n");
+    return;
   }
+  double sum = std::accumulate(v.begin(), v.end(), 0.0);
+  std::sort(v.begin(), v.end());
+  auto pct = [&](double p) { return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))]; };
+  double mean = sum / static_cast<double>(v.size());
+  std::printf("frame stats: %zu frames, mean %.3f ms (%.1f frames/s), median %.3f ms, p95 %.3f ms, worst %.3f ms\n",
+              v.size(), mean * 1e3, 1.0 / mean, pct(0.5) * 1e3, pct(0.95) * 1e3, v.back() * 1e3);
 }
 
 }  // namespace
 
 int RunWindowed(Engine& engine, const AppOptions& options) {
   if (!InitVideoOrExplain()) return 1;
-  SDL_Window* window = SDL_CreateWindow("Garage Racer", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
-                                        SDL_WINDOW_RESIZABLE);
-  if (!window) {
-    PrintNoDisplay(std::string("cannot open a window: ") + SDL_GetError());
+  WindowCommandLine& c = Cli();
+  GameWindow window(engine);
+  std::string error;
+  if (!window.Open(c.window, &error)) {
+    PrintNoDisplay(error);
     SDL_Quit();
     return 1;
   }
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-  const int64_t frames = options.frames.value_or(0);
-  const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+  const bool screenshot = !c.screenshot.empty();
+  const int64_t frames = screenshot ? options.frames.value_or(30) : options.frames.value_or(0);
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   uint64_t last = SDL_GetPerformanceCounter();
   for (int64_t i = 0; (frames == 0 || i < frames) && !engine.QuitRequested(); ++i) {
-    SDL_Event ev;
-    while (SDL_PollEvent(&ev)) {
-      if (ev.type == SDL_QUIT) engine.Quit();
-      if ((ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP) && !ev.key.repeat)
-        if (auto key = KeyFor(ev.key.keysym.sym)) engine.Input().SetHeld(*key, ev.type == SDL_KEYDOWN);
-    }
     uint64_t now = SDL_GetPerformanceCounter();
-    // A stall (dragging the window, a debugger) must not become one huge step.
-    double seconds = std::min(static_cast<double>(now - last) / ticksPerSecond, 0.1);
+    // A stall (dragging the window, a debugger) must not become one huge step. A screenshot run
+    // steps a fixed time per frame, so the same frame count shows the same moment.
+    double seconds = screenshot ? options.step : std::min(static_cast<double>(now - last) / freq, 0.1);
     last = now;
-    engine.Frame(seconds);
-    if (renderer) {
-      SDL_SetRenderDrawColor(renderer, 89, 140, 217, 255);
-      SDL_RenderClear(renderer);
-      SDL_RenderPresent(renderer);
-    } else {
-      SDL_Delay(16);
+    if (screenshot && i + 1 == frames) window.CaptureNextFrame();
+    window.Frame(seconds);
+  }
+  int code = 0;
+  if (screenshot) {
+    const PngImage* shot = window.Capture();
+    if (!shot) {
+      std::fprintf(stderr, "garage-racer: no frame was drawn for the screenshot\n");
+      code = 1;
+    } else if (!WritePngFile(c.screenshot, *shot, true, &error)) {
+      std::fprintf(stderr, "garage-racer: %s\n", error.c_str());
+      code = 1;
     }
   }
-  if (renderer) SDL_DestroyRenderer(renderer);
-  SDL_DestroyWindow(window);
+  if (c.frameStats) PrintFrameStats(window.Stats());
+  window.Close();
   SDL_Quit();
-  return 0;
+  return code;
 }
 
 }  // namespace gr

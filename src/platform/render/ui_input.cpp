@@ -63,6 +63,8 @@ UiInput::Track* UiInput::Find(int64_t id) {
   return nullptr;
 }
 
+TextInput* UiInput::Focused() const { return focused_.Get(); }
+
 Dropdown* UiInput::OpenDropdown() const {
   Dropdown* d = open_.Get();
   return d && d->expanded ? d : nullptr;

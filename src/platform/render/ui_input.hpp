@@ -54,7 +54,7 @@ class UiInput {
   /// Enter or Esc: the focused input lets go of the keyboard; an open dropdown closes.
   /// True when it did something (so Esc does not also pause the game).
   bool Dismiss();
-  TextInput* Focused() const { return focused_.Get(); }
+  TextInput* Focused() const;
   Dropdown* OpenDropdown() const;
   /// The element index of the open dropdown in `tree`, or -1.
   int OpenDropdownIndex(const UiTree& tree) const;

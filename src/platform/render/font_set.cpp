@@ -1,0 +1,111 @@
+#include "platform/render/font_set.hpp"
+
+#include <fontconfig/fontconfig.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace gr {
+namespace {
+
+constexpr const char* kFallbackFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// Sizes at a 720-pixel-high window; scaled with the height.
+constexpr float kSizes[] = {15.0f, 22.0f, 32.0f, 46.0f, 68.0f};
+constexpr float kGuiSize = 14.0f;
+
+// Latin with its supplement, Cyrillic and its supplement, punctuation, arrows, the multiplication sign.
+const ImWchar kRanges[] = {0x0020, 0x00FF, 0x0400, 0x052F, 0x2010, 0x2027, 0x2030, 0x203A,
+                           0x2190, 0x2193, 0x2212, 0x2212, 0x25B2, 0x25BC, 0};
+
+float ScaleFor(float screenHeight) { return std::clamp(screenHeight / 720.0f, 0.5f, 4.0f); }
+
+}  // namespace
+
+std::string FontSet::FindFontFile() {
+  std::string found;
+  if (FcInit()) {
+    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans:lang=ru"));
+    if (pat) {
+      FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+      FcDefaultSubstitute(pat);
+      FcResult result = FcResultNoMatch;
+      FcPattern* match = FcFontMatch(nullptr, pat, &result);
+      if (match) {
+        FcChar8* file = nullptr;
+        FcLangSet* langs = nullptr;
+        bool russian = FcPatternGetLangSet(match, FC_LANG, 0, &langs) == FcResultMatch &&
+                       FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ru")) != FcLangDifferentLang;
+        if (russian && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+          std::string f(reinterpret_cast<const char*>(file));
+          // ImGui reads TrueType and OpenType outlines only.
+          auto ext = std::filesystem::path(f).extension().string();
+          if (ext == ".ttf" || ext == ".otf" || ext == ".TTF" || ext == ".OTF") found = f;
+        }
+        FcPatternDestroy(match);
+      }
+      FcPatternDestroy(pat);
+    }
+  }
+  if (found.empty() && std::filesystem::exists(kFallbackFont)) found = kFallbackFont;
+  return found;
+}
+
+bool FontSet::Load(float screenHeight, std::string* error) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.Fonts->Clear();
+  faces_.clear();
+  gui_ = nullptr;
+  builtFor_ = screenHeight;
+  if (path_.empty()) path_ = FindFontFile();
+  const float s = ScaleFor(screenHeight);
+  bool ok = !path_.empty();
+  if (ok) {
+    ImFontConfig cfg;
+    cfg.OversampleH = 2;
+    cfg.OversampleV = 1;
+    cfg.PixelSnapH = false;
+    gui_ = io.Fonts->AddFontFromFileTTF(path_.c_str(), kGuiSize, &cfg, kRanges);
+    ok = gui_ != nullptr;
+    for (float size : kSizes) {
+      if (!ok) break;
+      // Big glyphs need no horizontal oversampling; it only triples the atlas.
+      cfg.OversampleH = size * s >= 30.0f ? 1 : 2;
+      ImFont* f = io.Fonts->AddFontFromFileTTF(path_.c_str(), std::round(size * s), &cfg, kRanges);
+      ok = f != nullptr;
+      if (f) faces_.push_back(f);
+    }
+  }
+  if (!ok) {
+    if (error) *error = path_.empty() ? "no font with Cyrillic glyphs was found" : "cannot read the font " + path_;
+    io.Fonts->Clear();
+    faces_.clear();
+    gui_ = io.Fonts->AddFontDefault();
+    faces_.push_back(gui_);
+  }
+  io.FontDefault = gui_;
+  return ok && io.Fonts->Build();
+}
+
+bool FontSet::NeedsReload(float screenHeight) const {
+  if (builtFor_ <= 0.0f) return true;
+  float r = ScaleFor(screenHeight) / ScaleFor(builtFor_);
+  return r < 0.85f || r > 1.18f;
+}
+
+ImFont* FontSet::Pick(float pixels) const {
+  if (faces_.empty()) return ImGui::GetFont();
+  for (ImFont* f : faces_)
+    if (f->FontSize >= pixels * 0.92f) return f;
+  return faces_.back();
+}
+
+bool FontSet::HasGlyph(unsigned int codepoint) const {
+  if (faces_.empty()) return false;
+  for (ImFont* f : faces_)
+    if (!f->FindGlyphNoFallback(static_cast<ImWchar>(codepoint))) return false;
+  return true;
+}
+
+}  // namespace gr

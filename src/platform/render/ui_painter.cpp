@@ -1,0 +1,284 @@
+#include "platform/render/ui_painter.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/ad_overlay.hpp"
+#include "platform/render/font_set.hpp"
+#include "platform/render/ui_input.hpp"
+#include "platform/render/ui_tree.hpp"
+#include "platform/render/view_math.hpp"
+#include "platform/scene_object.hpp"
+#include "platform/table_view.hpp"
+#include "platform/widgets.hpp"
+
+namespace gr {
+namespace {
+
+ImU32 Col(const Color& c, float alpha = 1.0f) {
+  return ImGui::ColorConvertFloat4ToU32(
+      ImVec4(c.x, c.y, c.z, std::clamp(c.w * alpha, 0.0f, 1.0f)));
+}
+
+ImVec2 Min(const PixelRect& r) { return {r.x, r.y}; }
+ImVec2 Max(const PixelRect& r) { return {r.x + r.width, r.y + r.height}; }
+Vec4 V(const PixelRect& r) { return {r.x, r.y, r.width, r.height}; }
+
+Color Shade(const Color& c, float k) { return {c.x * k, c.y * k, c.z * k, c.w}; }
+
+float Luma(const Color& c) { return 0.3f * c.x + 0.59f * c.y + 0.11f * c.z; }
+
+void DrawSprite(ImDrawList* dl, const std::string& sprite, const PixelRect& r, ImU32 col, float scale) {
+  const ImVec2 a = Min(r), b = Max(r);
+  const ImVec2 c{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+  const float rad = std::min(r.width, r.height) * 0.5f;
+  if (sprite.empty()) {
+    dl->AddRectFilled(a, b, col);
+  } else if (sprite == "rounded") {
+    dl->AddRectFilled(a, b, col, std::min(12.0f * scale, rad));
+  } else if (sprite == "round") {
+    dl->AddCircleFilled(c, rad, col, 40);
+  } else if (sprite == "ring") {
+    dl->AddCircle(c, rad - 2.0f * scale, col, 40, 4.0f * scale);
+  } else if (sprite == "frame") {
+    dl->AddRect(a, b, col, 4.0f * scale, 0, 3.0f * scale);
+  } else if (sprite == "pause") {
+    float w = r.width * 0.22f;
+    dl->AddRectFilled({c.x - w * 1.3f, r.y + r.height * 0.2f}, {c.x - w * 0.3f, r.y + r.height * 0.8f}, col);
+    dl->AddRectFilled({c.x + w * 0.3f, r.y + r.height * 0.2f}, {c.x + w * 1.3f, r.y + r.height * 0.8f}, col);
+  } else if (sprite.rfind("arrow-", 0) == 0) {
+    float k = rad * 0.8f;
+    ImVec2 p1, p2, p3;
+    if (sprite == "arrow-left") p1 = {c.x - k, c.y}, p2 = {c.x + k * 0.7f, c.y - k}, p3 = {c.x + k * 0.7f, c.y + k};
+    else if (sprite == "arrow-right") p1 = {c.x + k, c.y}, p2 = {c.x - k * 0.7f, c.y + k}, p3 = {c.x - k * 0.7f, c.y - k};
+    else if (sprite == "arrow-up") p1 = {c.x, c.y - k}, p2 = {c.x + k, c.y + k * 0.7f}, p3 = {c.x - k, c.y + k * 0.7f};
+    else p1 = {c.x, c.y + k}, p2 = {c.x - k, c.y - k * 0.7f}, p3 = {c.x + k, c.y - k * 0.7f};
+    dl->AddTriangleFilled(p1, p2, p3, col);
+  } else {
+    dl->AddRectFilled(a, b, col);
+  }
+}
+
+// Line by line: [begin, end) of each line of a text.
+template <class Fn>
+void ForEachLine(const char* text, Fn fn) {
+  const char* s = text;
+  while (true) {
+    const char* e = std::strchr(s, '\n');
+    fn(s, e ? e : s + std::strlen(s));
+    if (!e) break;
+    s = e + 1;
+  }
+}
+
+}  // namespace
+
+void UiPainter::BannerRect(int bannerW, int bannerH, bool top, int width, int height, float out[4]) {
+  float s = static_cast<float>(height) / 720.0f;
+  float w = static_cast<float>(bannerW) * s, h = static_cast<float>(bannerH) * s;
+  out[0] = std::floor((static_cast<float>(width) - w) * 0.5f);
+  out[1] = top ? 0.0f : static_cast<float>(height) - h;
+  out[2] = w;
+  out[3] = h;
+}
+
+void UiPainter::DrawText(ImDrawList* dl, const char* text, float size, const Vec4& rect, TextAlign align,
+                         const Color& color, bool outline) {
+  if (!text || !*text || size < 1.0f || color.w <= 0.0f) return;
+  ImFont* font = fonts_->Pick(size);
+  int lines = 0;
+  ForEachLine(text, [&](const char*, const char*) { ++lines; });
+  float y = rect.y + (rect.w - size * static_cast<float>(lines)) * 0.5f;
+  const ImU32 col = Col(color);
+  const ImU32 shadow = Col(Color(0, 0, 0, 0.75f), color.w);
+  ForEachLine(text, [&](const char* b, const char* e) {
+    float w = font->CalcTextSizeA(size, FLT_MAX, 0.0f, b, e).x;
+    float x = align == TextAlign::Left ? rect.x : align == TextAlign::Right ? rect.x + rect.z - w : rect.x + (rect.z - w) * 0.5f;
+    if (outline) {
+      float o = std::max(1.0f, size / 24.0f);
+      for (ImVec2 d : {ImVec2(-o, 0), ImVec2(o, 0), ImVec2(0, -o), ImVec2(0, o)})
+        dl->AddText(font, size, {x + d.x, y + d.y}, shadow, b, e);
+    }
+    dl->AddText(font, size, {x, y}, col, b, e);
+    y += size;
+  });
+}
+
+void UiPainter::DrawRich(ImDrawList* dl, const char* text, float size, const Vec4& rect, TextAlign align,
+                         const Color& color, float alpha) {
+  ParseRichText(text, color, spans_);
+  if (spans_.empty() || size < 1.0f) return;
+  ImFont* font = fonts_->Pick(size);
+  int lines = 1;
+  for (size_t i = 1; i < spans_.size(); ++i) lines += spans_[i].newLine ? 1 : 0;
+  float y = rect.y + (rect.w - size * static_cast<float>(lines)) * 0.5f;
+  const float bold = std::max(1.0f, size / 28.0f);
+  size_t i = 0;
+  while (i < spans_.size()) {
+    size_t end = i + 1;
+    while (end < spans_.size() && !spans_[end].newLine) ++end;
+    float w = 0.0f;
+    for (size_t k = i; k < end; ++k)
+      w += font->CalcTextSizeA(size, FLT_MAX, 0.0f, spans_[k].text.c_str()).x + (spans_[k].bold ? bold : 0.0f);
+    float x = align == TextAlign::Left ? rect.x : align == TextAlign::Right ? rect.x + rect.z - w : rect.x + (rect.z - w) * 0.5f;
+    for (size_t k = i; k < end; ++k) {
+      const RichSpan& sp = spans_[k];
+      ImU32 col = Col(sp.color, alpha);
+      dl->AddText(font, size, {x, y}, col, sp.text.c_str());
+      if (sp.bold) dl->AddText(font, size, {x + bold, y}, col, sp.text.c_str());
+      x += font->CalcTextSizeA(size, FLT_MAX, 0.0f, sp.text.c_str()).x + (sp.bold ? bold : 0.0f);
+    }
+    y += size;
+    i = end;
+  }
+}
+
+void UiPainter::DrawWorldLabels(const UiTree& tree, const Mat4& viewProj, const Vec3& cameraPos, ImDrawList* dl) {
+  const auto& labels = tree.WorldLabels();
+  order_.clear();
+  for (size_t i = 0; i < labels.size(); ++i) order_.push_back(static_cast<int>(i));
+  std::sort(order_.begin(), order_.end(), [&](int a, int b) {
+    return glm::distance(labels[static_cast<size_t>(a)].position, cameraPos) >
+           glm::distance(labels[static_cast<size_t>(b)].position, cameraPos);
+  });
+  const float w = static_cast<float>(tree.Width()), h = static_cast<float>(tree.Height());
+  for (int i : order_) {
+    const WorldLabel& l = labels[static_cast<size_t>(i)];
+    Vec2 p;
+    if (l.label->text.empty() || !ProjectToScreen(viewProj, l.position, w, h, p)) continue;
+    float dist = std::max(0.1f, glm::distance(l.position, cameraPos));
+    // fontSize is the height at 10 units away on a 720-pixel-high screen.
+    float size = std::clamp(l.label->fontSize * 10.0f / dist * h / 720.0f, 4.0f, h * 0.6f);
+    DrawText(dl, l.label->text.c_str(), size, {p.x - w, p.y - size, 2.0f * w, 2.0f * size}, TextAlign::Center,
+             l.label->color, true);
+  }
+}
+
+void UiPainter::DrawElement(const UiElement& e, const UiInput& input, ImDrawList* dl, double seconds) {
+  const PixelRect& r = e.rect;
+  const float s = e.scale;
+  float alpha = e.alpha;
+  if (alpha <= 0.001f) return;
+  if (e.button && !e.button->interactable) alpha *= 0.5f;
+  const bool pressed = e.button && e.button->IsPressed();
+
+  // Background: the element's image, or a default frame for controls without one.
+  if (e.image) {
+    Color c = e.image->color;
+    if (pressed) c = Shade(c, 0.72f);
+    DrawSprite(dl, e.image->sprite, r, Col(c, alpha), s);
+  } else if (e.button || e.dropdown || e.input) {
+    Color bg = e.input ? Color(0.95f, 0.95f, 0.95f, 0.92f) : Color(0.12f, 0.14f, 0.18f, 0.78f);
+    if (pressed) bg = Color(0.25f, 0.3f, 0.4f, 0.9f);
+    dl->AddRectFilled(Min(r), Max(r), Col(bg, alpha), 8.0f * s);
+    dl->AddRect(Min(r), Max(r), Col(Color(1, 1, 1, 0.35f), alpha), 8.0f * s, 0, std::max(1.0f, 1.5f * s));
+  }
+
+  if (e.toggle) {
+    float box = std::min(r.height, 40.0f * s) * 0.8f;
+    ImVec2 a{r.x + 2.0f * s, r.y + (r.height - box) * 0.5f}, b{a.x + box, a.y + box};
+    dl->AddRectFilled(a, b, Col(Color(0.95f, 0.95f, 0.95f, 1), alpha), 4.0f * s);
+    if (e.toggle->IsOn()) {
+      ImU32 ck = Col(Color(0.1f, 0.55f, 0.2f, 1), alpha);
+      float t = std::max(2.0f, box * 0.14f);
+      dl->AddLine({a.x + box * 0.2f, a.y + box * 0.52f}, {a.x + box * 0.42f, a.y + box * 0.75f}, ck, t);
+      dl->AddLine({a.x + box * 0.42f, a.y + box * 0.75f}, {a.x + box * 0.82f, a.y + box * 0.25f}, ck, t);
+    }
+    if (!e.toggle->label.empty())
+      DrawText(dl, e.toggle->label.c_str(), r.height * 0.5f, {b.x + 8.0f * s, r.y, r.width, r.height}, TextAlign::Left,
+               Color(1, 1, 1, alpha));
+  }
+
+  if (e.dropdown) {
+    float k = r.height * 0.16f;
+    ImVec2 c{r.x + r.width - r.height * 0.45f, r.y + r.height * 0.5f};
+    dl->AddTriangleFilled({c.x - k, c.y - k * 0.5f}, {c.x + k, c.y - k * 0.5f}, {c.x, c.y + k * 0.7f},
+                          Col(Color(1, 1, 1, 0.9f), alpha));
+    if (!e.dropdown->CaptionLabel())
+      DrawText(dl, e.dropdown->SelectedText().c_str(), r.height * 0.5f,
+               {r.x + 10.0f * s, r.y, r.width - r.height, r.height}, TextAlign::Left, Color(1, 1, 1, alpha));
+  }
+
+  if (e.input) {
+    Color bgc = e.image ? e.image->color : Color(0.95f, 0.95f, 0.95f, 1);
+    Color fg = Luma(bgc) > 0.5f ? Color(0.08f, 0.08f, 0.1f, alpha) : Color(1, 1, 1, alpha);
+    float size = r.height * 0.55f;
+    Vec4 box{r.x + 10.0f * s, r.y, r.width - 20.0f * s, r.height};
+    dl->PushClipRect(Min(r), Max(r), true);
+    DrawText(dl, e.input->Text().c_str(), size, box, TextAlign::Left, fg);
+    if (input.Focused() == e.input && std::fmod(seconds, 1.0) < 0.6) {
+      float w = fonts_->Pick(size)->CalcTextSizeA(size, FLT_MAX, 0.0f, e.input->Text().c_str()).x;
+      float x = std::min(box.x + w + 2.0f, r.x + r.width - 4.0f);
+      dl->AddLine({x, r.y + r.height * 0.2f}, {x, r.y + r.height * 0.8f}, Col(fg), std::max(1.0f, 2.0f * s));
+    }
+    dl->PopClipRect();
+  }
+
+  if (e.label && !e.label->text.empty()) {
+    Color c = e.label->color;
+    c.w *= alpha;
+    DrawText(dl, e.label->text.c_str(), e.label->fontSize * s, V(r), e.label->align, c);
+  }
+  if (e.richLabel && !e.richLabel->text.empty())
+    DrawRich(dl, e.richLabel->text.c_str(), e.richLabel->fontSize * s, V(r), e.richLabel->align, e.richLabel->color,
+             alpha);
+}
+
+void UiPainter::DrawWidgets(const UiTree& tree, const UiInput& input, ImDrawList* dl, double seconds) {
+  const PixelRect screen{0.0f, 0.0f, static_cast<float>(tree.Width()), static_cast<float>(tree.Height())};
+  for (const UiElement& e : tree.Elements()) {
+    const bool clipped = !(e.clip == screen);
+    if (clipped) {
+      if (e.clip.width <= 0.0f || e.clip.height <= 0.0f) continue;
+      dl->PushClipRect(Min(e.clip), Max(e.clip), true);
+    }
+    DrawElement(e, input, dl, seconds);
+    if (clipped) dl->PopClipRect();
+  }
+  int open = input.OpenDropdownIndex(tree);
+  if (open < 0) return;
+  const UiElement& e = tree.Elements()[static_cast<size_t>(open)];
+  const Dropdown& d = *e.dropdown;
+  const int n = static_cast<int>(d.options.size());
+  if (n == 0) return;
+  PixelRect first = DropdownItemRect(e.rect, 0, n, screen.height), last = DropdownItemRect(e.rect, n - 1, n, screen.height);
+  dl->AddRectFilled(Min(first), Max(last), Col(Color(0.1f, 0.12f, 0.16f, 0.96f)), 6.0f * e.scale);
+  for (int i = 0; i < n; ++i) {
+    PixelRect r = DropdownItemRect(e.rect, i, n, screen.height);
+    if (i == d.Value()) dl->AddRectFilled(Min(r), Max(r), Col(Color(0.25f, 0.45f, 0.8f, 0.9f)), 6.0f * e.scale);
+    DrawText(dl, d.options[static_cast<size_t>(i)].c_str(), r.height * 0.5f,
+             {r.x + 12.0f * e.scale, r.y, r.width - 24.0f * e.scale, r.height}, TextAlign::Left, Color(1.0f));
+  }
+  dl->AddRect(Min(first), Max(last), Col(Color(1, 1, 1, 0.4f)), 6.0f * e.scale, 0, 1.5f);
+}
+
+void UiPainter::DrawAds(const AdOverlay& overlay, int width, int height, ImDrawList* dl) {
+  const float s = static_cast<float>(height) / 720.0f;
+  for (const auto& b : overlay.Banners()) {
+    float r[4];
+    BannerRect(b.width, b.height, b.anchor == AdOverlay::Anchor::TopCenter, width, height, r);
+    ImVec2 a{r[0], r[1]}, z{r[0] + r[2], r[1] + r[3]};
+    dl->AddRectFilled(a, z, Col(Color(0.95f, 0.93f, 0.85f, 1)));
+    dl->AddRect(a, z, Col(Color(0.4f, 0.4f, 0.4f, 1)), 0.0f, 0, std::max(1.0f, s));
+    DrawText(dl, ("Ad  " + b.caption).c_str(), 14.0f * s, {r[0] + 6 * s, r[1], r[2] - 12 * s, r[3]}, TextAlign::Center,
+             Color(0.2f, 0.2f, 0.2f, 1));
+  }
+  if (const auto* top = overlay.TopFullScreen()) {
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    dl->AddRectFilled({0, 0}, {w, h}, Col(Color(0.08f, 0.09f, 0.12f, 0.97f)));
+    DrawText(dl, "Advertisement", 46.0f * s, {0, h * 0.3f, w, 60 * s}, TextAlign::Center, Color(1.0f));
+    DrawText(dl, top->caption.c_str(), 22.0f * s, {0, h * 0.45f, w, 30 * s}, TextAlign::Center, Color(0.8f, 0.8f, 0.8f, 1));
+    ImVec2 a{w - 60.0f * s, 10.0f * s}, z{w - 10.0f * s, 60.0f * s};
+    dl->AddRectFilled(a, z, Col(Color(0.9f, 0.9f, 0.9f, 1)), 25.0f * s);
+    float k = 12.0f * s;
+    ImVec2 c{(a.x + z.x) * 0.5f, (a.y + z.y) * 0.5f};
+    ImU32 x = Col(Color(0.1f, 0.1f, 0.1f, 1));
+    dl->AddLine({c.x - k, c.y - k}, {c.x + k, c.y + k}, x, 3.0f * s);
+    dl->AddLine({c.x - k, c.y + k}, {c.x + k, c.y - k}, x, 3.0f * s);
+  }
+}
+
+}  // namespace gr

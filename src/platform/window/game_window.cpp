@@ -1,0 +1,466 @@
+#include "platform/window/game_window.hpp"
+
+#include <epoxy/gl.h>
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+#include "platform/ad_overlay.hpp"
+#include "platform/engine.hpp"
+#include "platform/input.hpp"
+#include "platform/log.hpp"
+#include "platform/scene.hpp"
+#include "platform/scene_object.hpp"
+#include "platform/widgets.hpp"
+
+namespace gr {
+namespace {
+
+std::optional<Key> KeyFor(SDL_Keycode k) {
+  switch (k) {
+    case SDLK_UP: return Key::Up;
+    case SDLK_DOWN: return Key::Down;
+    case SDLK_LEFT: return Key::Left;
+    case SDLK_RIGHT: return Key::Right;
+    case SDLK_w: return Key::W;
+    case SDLK_a: return Key::A;
+    case SDLK_s: return Key::S;
+    case SDLK_d: return Key::D;
+    case SDLK_SPACE: return Key::Space;
+    case SDLK_ESCAPE: return Key::Escape;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return Key::Enter;
+    case SDLK_m: return Key::M;
+    case SDLK_F3: return Key::F3;
+    case SDLK_F11: return Key::F11;
+    case SDLK_r: return Key::R;
+    default: return std::nullopt;
+  }
+}
+
+// Keys that type text: while a text input has the focus they do not drive or pause.
+bool TypesText(Key k) {
+  switch (k) {
+    case Key::W:
+    case Key::A:
+    case Key::S:
+    case Key::D:
+    case Key::M:
+    case Key::R:
+    case Key::Space:
+    case Key::Left:
+    case Key::Right:
+    case Key::Up:
+    case Key::Down:
+    case Key::Enter: return true;
+    default: return false;
+  }
+}
+
+float Axis(SDL_GameController* pad, SDL_GameControllerAxis a) {
+  float v = static_cast<float>(SDL_GameControllerGetAxis(pad, a)) / 32767.0f;
+  return std::clamp(v, -1.0f, 1.0f);
+}
+
+// Stick noise around the centre counts as centred; the rest is rescaled to the full range.
+float DeadZone(float v, float zone) {
+  float m = std::fabs(v);
+  if (m < zone) return 0.0f;
+  return std::copysign((m - zone) / (1.0f - zone), v);
+}
+
+}  // namespace
+
+// --- frame statistics
+
+void FrameStats::Add(double interval, double work) {
+  recentInterval_[count_ % kRecent] = interval;
+  recentWork_[count_ % kRecent] = work;
+  ++count_;
+  all_.push_back(interval);
+}
+
+double FrameStats::RecentInterval() const {
+  size_t n = std::min(count_, kRecent);
+  if (n == 0) return 0.0;
+  double s = 0.0;
+  for (size_t i = 0; i < n; ++i) s += recentInterval_[i];
+  return s / static_cast<double>(n);
+}
+
+double FrameStats::RecentWork() const {
+  size_t n = std::min(count_, kRecent);
+  if (n == 0) return 0.0;
+  double s = 0.0;
+  for (size_t i = 0; i < n; ++i) s += recentWork_[i];
+  return s / static_cast<double>(n);
+}
+
+std::vector<double> FrameStats::Intervals(size_t skip) const {
+  if (skip >= all_.size()) return {};
+  return std::vector<double>(all_.begin() + static_cast<long>(skip), all_.end());
+}
+
+// --- the window
+
+GameWindow::GameWindow(Engine& engine) : engine_(engine) {}
+
+GameWindow::~GameWindow() { Close(); }
+
+bool GameWindow::Open(const WindowOptions& options, std::string* error) {
+  Close();
+  options_ = options;
+  renderer_.Options() = options.render;
+  showFrameTimes_ = options.showFrameTimes;
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    Close();
+    return false;
+  };
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0)
+    return fail(std::string("cannot start the video system: ") + SDL_GetError());
+  videoInit_ = true;
+
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, options.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, options.gles ? 0 : 3);
+  if (!options.gles) SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             std::max(160, options.width), std::max(120, options.height), flags);
+  if (!window_) return fail(std::string("cannot open a window: ") + SDL_GetError());
+  context_ = SDL_GL_CreateContext(window_);
+  if (!context_)
+    return fail(std::string("cannot create an OpenGL ") + (options.gles ? "ES 3.0" : "3.3") + " context: " + SDL_GetError());
+  SDL_GL_MakeCurrent(window_, context_);
+  if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync)
+    Log::Write(std::string("vsync is not available: ") + SDL_GetError());
+  int version = epoxy_gl_version();
+  if (version < (options.gles ? 30 : 33)) return fail("OpenGL " + std::to_string(version / 10) + "." +
+                                                      std::to_string(version % 10) + " is too old; 3.3 is needed");
+  std::string why;
+  if (!renderer_.Init(options.gles ? ShaderDialect::Es300 : ShaderDialect::Desktop330, &why))
+    return fail("cannot build the shaders: " + why);
+
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.LogFilename = nullptr;
+  ImGui::StyleColorsDark();
+  ImGui_ImplSDL2_InitForOpenGL(window_, context_);
+  ImGui_ImplOpenGL3_Init(options.gles ? "#version 300 es" : "#version 330 core");
+  imguiReady_ = true;
+  UpdateDrawableSize();
+  if (!fonts_.Load(static_cast<float>(drawH_), &why)) Log::Warn("UI font: " + why + "; Cyrillic text will not show");
+
+  // Text entry only while a text input has the focus (it raises on-screen keyboards).
+  SDL_StopTextInput();
+  for (int i = 0; i < SDL_NumJoysticks() && !pad_; ++i)
+    if (SDL_IsGameController(i)) pad_ = SDL_GameControllerOpen(i);
+
+  engine_.SetGui(&gui_);
+  engine_.SetGuiPassRunner([this](Scene& s) { RunGuiPass(s); });
+  lastFrameStart_ = SDL_GetPerformanceCounter();
+  return true;
+}
+
+void GameWindow::Close() {
+  if (window_ || imguiReady_ || context_) {
+    engine_.SetGuiPassRunner(nullptr);
+    engine_.SetGui(nullptr);
+  }
+  uiInput_.Reset();
+  if (context_) SDL_GL_MakeCurrent(window_, context_);
+  if (imguiReady_) {
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext();
+    imguiReady_ = false;
+  }
+  if (context_) renderer_.Shutdown();
+  if (pad_) SDL_GameControllerClose(pad_);
+  pad_ = nullptr;
+  if (context_) SDL_GL_DeleteContext(context_);
+  context_ = nullptr;
+  if (window_) SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+  videoInit_ = false;
+  pointers_.clear();
+}
+
+void GameWindow::UpdateDrawableSize() {
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GL_GetDrawableSize(window_, &drawW_, &drawH_);
+  pointScale_ = ww > 0 ? static_cast<float>(drawW_) / static_cast<float>(ww) : 1.0f;
+}
+
+void GameWindow::ToggleFullscreen() {
+  if (!window_) return;
+  bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void GameWindow::SetPointer(int64_t id, float x, float y, int change) {
+  auto it = std::find_if(pointers_.begin(), pointers_.end(), [id](const Pointer& p) { return p.id == id; });
+  if (it == pointers_.end()) {
+    pointers_.push_back({id, {x, y}, false, false, false});
+    it = pointers_.end() - 1;
+  }
+  it->position = {x, y};
+  if (change > 0) {
+    it->down = true;
+    it->pressed = true;
+  } else if (change < 0 && (it->down || it->pressed)) {
+    it->down = false;
+    it->released = true;
+  }
+}
+
+void GameWindow::HandleKey(const SDL_KeyboardEvent& k) {
+  const bool down = k.type == SDL_KEYDOWN;
+  const bool typing = uiInput_.Focused() != nullptr;
+  if (down && typing) {
+    if (k.keysym.sym == SDLK_BACKSPACE) ++pendingBackspaces_;
+    if (k.keysym.sym == SDLK_v && (k.keysym.mod & KMOD_CTRL))
+      if (char* clip = SDL_GetClipboardText()) {
+        pendingText_ += clip;
+        SDL_free(clip);
+      }
+  }
+  if (k.repeat) return;
+  auto key = KeyFor(k.keysym.sym);
+  if (!key) return;
+  if (down) {
+    if (*key == Key::F11) ToggleFullscreen();
+    if (*key == Key::F3) showFrameTimes_ = !showFrameTimes_;
+    if (*key == Key::Escape) pendingEscape_ = true;
+    if (*key == Key::Enter && typing) pendingEnter_ = true;
+  }
+  // Releases always reach the input, so no key stays held after the focus moved.
+  if (down && typing && TypesText(*key)) return;
+  engine_.Input().SetHeld(*key, down);
+}
+
+void GameWindow::PollEvents() {
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) {
+    if (imguiReady_) ImGui_ImplSDL2_ProcessEvent(&ev);
+    switch (ev.type) {
+      case SDL_QUIT: engine_.Quit(); break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: HandleKey(ev.key); break;
+      case SDL_TEXTINPUT:
+        if (uiInput_.Focused()) pendingText_ += ev.text.text;
+        break;
+      case SDL_MOUSEMOTION:
+        imguiMouse_ = {static_cast<float>(ev.motion.x) * pointScale_, static_cast<float>(ev.motion.y) * pointScale_};
+        if (ev.motion.which != SDL_TOUCH_MOUSEID) {
+          mousePos_ = imguiMouse_;
+          SetPointer(Pointer::kMouse, mousePos_.x, mousePos_.y, 0);
+        }
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        if (ev.button.button != SDL_BUTTON_LEFT) break;
+        const bool down = ev.type == SDL_MOUSEBUTTONDOWN;
+        imguiMouse_ = {static_cast<float>(ev.button.x) * pointScale_, static_cast<float>(ev.button.y) * pointScale_};
+        imguiDown_ = down;
+        if (down) imguiClicked_ = true;
+        // Touches arrive as fingers; their emulated mouse events would press twice.
+        if (ev.button.which == SDL_TOUCH_MOUSEID) break;
+        mousePos_ = imguiMouse_;
+        SetPointer(Pointer::kMouse, mousePos_.x, mousePos_.y, down ? 1 : -1);
+        break;
+      }
+      case SDL_MOUSEWHEEL:
+        if (ev.wheel.which != SDL_TOUCH_MOUSEID)
+          wheel_ += static_cast<float>(ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y);
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP:
+        SetPointer(static_cast<int64_t>(ev.tfinger.fingerId), ev.tfinger.x * static_cast<float>(drawW_),
+                   ev.tfinger.y * static_cast<float>(drawH_),
+                   ev.type == SDL_FINGERDOWN ? 1 : ev.type == SDL_FINGERUP ? -1 : 0);
+        break;
+      case SDL_CONTROLLERDEVICEADDED:
+        if (!pad_) pad_ = SDL_GameControllerOpen(ev.cdevice.which);
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        if (pad_ && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad_)) == ev.cdevice.which) {
+          SDL_GameControllerClose(pad_);
+          pad_ = nullptr;
+        }
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+        if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_START) pendingEscape_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          // Keys and touches released elsewhere never come back as events.
+          for (int k = 0; k < static_cast<int>(Key::Count); ++k) engine_.Input().SetHeld(static_cast<Key>(k), false);
+          for (auto& p : pointers_)
+            if (p.down) p.down = false, p.released = true;
+        }
+        break;
+      default: break;
+    }
+  }
+}
+
+void GameWindow::UpdateGamepad() {
+  auto& g = engine_.Input().gamepad;
+  if (!pad_ || !SDL_GameControllerGetAttached(pad_)) {
+    g = {};
+    return;
+  }
+  g.connected = true;
+  g.steer = DeadZone(Axis(pad_, SDL_CONTROLLER_AXIS_LEFTX), 0.12f);
+  g.throttle = DeadZone(std::max(0.0f, Axis(pad_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT)), 0.05f);
+  g.brake = DeadZone(std::max(0.0f, Axis(pad_, SDL_CONTROLLER_AXIS_TRIGGERLEFT)), 0.05f);
+  g.handbrake = SDL_GameControllerGetButton(pad_, SDL_CONTROLLER_BUTTON_A) != 0;
+}
+
+void GameWindow::Frame(double seconds) {
+  if (!window_) return;
+  const uint64_t start = SDL_GetPerformanceCounter();
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  const double interval = static_cast<double>(start - lastFrameStart_) / freq;
+  lastFrameStart_ = start;
+
+  PollEvents();
+  UpdateGamepad();
+  UpdateDrawableSize();
+  drewFrame_ = false;
+  engine_.Frame(seconds);
+  if (!drewFrame_) {
+    // No scene: a plain background, so the window never shows stale pixels.
+    glViewport(0, 0, drawW_, drawH_);
+    glClearColor(0.1f, 0.1f, 0.12f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  if (captureNext_) {
+    captureNext_ = false;
+    capture_.width = drawW_;
+    capture_.height = drawH_;
+    capture_.channels = 4;
+    capture_.pixels.resize(static_cast<size_t>(drawW_) * drawH_ * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, drawW_, drawH_, GL_RGBA, GL_UNSIGNED_BYTE, capture_.pixels.data());
+    captured_ = true;
+  }
+  const double work = static_cast<double>(SDL_GetPerformanceCounter() - start) / freq;
+  SDL_GL_SwapWindow(window_);
+
+  // Pointers: the edges were routed this frame; fingers that came up are gone.
+  std::erase_if(pointers_, [](const Pointer& p) { return !p.down && p.id != Pointer::kMouse; });
+  for (auto& p : pointers_) p.pressed = p.released = false;
+  wheel_ = 0.0f;
+  imguiClicked_ = false;
+  stats_.Add(interval, work);
+}
+
+void GameWindow::RunGuiPass(Scene& scene) {
+  drewFrame_ = true;
+  const int w = drawW_, h = drawH_;
+  if (fonts_.NeedsReload(static_cast<float>(h))) {
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    std::string why;
+    fonts_.Load(static_cast<float>(h), &why);
+    ImGui_ImplOpenGL3_CreateFontsTexture();
+  }
+  renderer_.Render(scene, w, h);
+
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  ImGuiIO& io = ImGui::GetIO();
+  // Everything is in drawable pixels, so the immediate GUI's rectangles are exact on high-DPI screens.
+  io.DisplaySize = ImVec2(static_cast<float>(w), static_cast<float>(h));
+  io.DisplayFramebufferScale = ImVec2(1.0f, 1.0f);
+  AdOverlay* overlay = engine_.Service<AdOverlay>();
+  const bool adUp = overlay && overlay->TopFullScreen();
+  if (adUp || imguiMouse_.x < 0.0f) {
+    io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+    for (bool& b : io.MouseDown) b = false;
+  } else {
+    io.MousePos = ImVec2(imguiMouse_.x, imguiMouse_.y);
+    io.MouseDown[0] = imguiDown_ || imguiClicked_;
+  }
+  ImGui::NewFrame();
+
+  tree_.Build(scene, w, h);
+  if (adUp) {
+    uiInput_.RouteOverlay(*overlay, pointers_, w, h);
+    if (pendingEscape_ && overlay->TopFullScreen()) overlay->CloseFullScreen(overlay->TopFullScreen()->id);
+  } else {
+    bool changed = false;
+    if (!pendingText_.empty()) uiInput_.TextEntered(pendingText_);
+    for (; pendingBackspaces_ > 0; --pendingBackspaces_) uiInput_.Backspace();
+    if (pendingEnter_) uiInput_.Dismiss();
+    if (pendingEscape_ && !uiInput_.Dismiss() && !options_.escapeButton.empty()) {
+      // Esc is the pause button: whatever the scene wires to it runs.
+      if (SceneObject* o = scene.Find(options_.escapeButton))
+        if (Button* b = o->GetComponent<Button>(); b && b->Enabled() && b->interactable) {
+          b->Click();
+          changed = true;
+        }
+    }
+    // The mouse over an immediate-mode control belongs to that control.
+    const bool mouseOnGui = ImGui::IsAnyItemHovered() || ImGui::IsAnyItemActive();
+    if (mouseOnGui) {
+      for (auto& p : pointers_)
+        if (p.id == Pointer::kMouse) p.pressed = false;
+    }
+    changed = uiInput_.Route(tree_, pointers_, wheel_, mousePos_) || changed;
+    if (changed) tree_.Build(scene, w, h);
+  }
+  pendingText_.clear();
+  pendingBackspaces_ = 0;
+  pendingEscape_ = pendingEnter_ = false;
+  if (uiInput_.Focused() && !SDL_IsTextInputActive()) SDL_StartTextInput();
+  if (!uiInput_.Focused() && SDL_IsTextInputActive()) SDL_StopTextInput();
+
+  ImDrawList* back = ImGui::GetBackgroundDrawList();
+  if (renderer_.HasCamera()) painter_.DrawWorldLabels(tree_, renderer_.ViewProjection(), renderer_.CameraPosition(), back);
+  painter_.DrawWidgets(tree_, uiInput_, back, engine_.Time().unscaledTime);
+
+  gui_.BeginPass(w, h, fonts_.GuiFont());
+  scene.GuiPass();
+  gui_.EndPass();
+
+  ImDrawList* front = ImGui::GetForegroundDrawList();
+  if (overlay) painter_.DrawAds(*overlay, w, h, front);
+  if (showFrameTimes_) DrawReadout(front);
+  ImGui::Render();
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void GameWindow::DrawReadout(ImDrawList* dl) {
+  const RenderStats& rs = renderer_.Stats();
+  double interval = stats_.RecentInterval(), work = stats_.RecentWork();
+  char line[160];
+  std::snprintf(line, sizeof line, "%.2f ms  %.0f fps  (work %.2f ms)  draws %d  shadow %d  culled %d  tris %lld",
+                interval * 1000.0, interval > 0.0 ? 1.0 / interval : 0.0, work * 1000.0, rs.drawCalls,
+                rs.shadowDrawCalls, rs.meshesCulled, static_cast<long long>(rs.triangles));
+  ImFont* f = fonts_.Pick(15.0f * static_cast<float>(drawH_) / 720.0f);
+  float size = f->FontSize;
+  ImVec2 ext = f->CalcTextSizeA(size, FLT_MAX, 0.0f, line);
+  dl->AddRectFilled({4, 4}, {ext.x + 14, ext.y + 12}, IM_COL32(0, 0, 0, 160), 4.0f);
+  dl->AddText(f, size, {9, 8}, IM_COL32(255, 255, 160, 255), line);
+}
+
+}  // namespace gr

@@ -1,0 +1,147 @@
+// GameWindow: the game in a window. SDL2 opens a resizable, high-DPI aware window with an OpenGL
+// 3.3 core context (ES 3.0 on request); each frame it turns the window's events into the engine's
+// input (keyboard, the first game controller, the mouse and every finger on the on-screen
+// widgets), runs one engine frame and draws it: the 3D scene, the screen widgets, the world-space
+// labels, the immediate-mode GUI (the engine's GUI pass runs inside the ImGui frame), the ad
+// placeholders and, on F3, the frame-time readout. F11 toggles fullscreen; Esc acts like the
+// scene's pause button.
+//
+// Sections: options; the window; frame statistics.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/render/font_set.hpp"
+#include "platform/render/imgui_immediate_gui.hpp"
+#include "platform/render/png_writer.hpp"
+#include "platform/render/renderer.hpp"
+#include "platform/render/ui_input.hpp"
+#include "platform/render/ui_painter.hpp"
+#include "platform/render/ui_tree.hpp"
+
+namespace gr {
+
+class Engine;
+class Scene;
+
+// --- options
+
+struct WindowOptions {
+  std::string title = "Garage Racer";
+  /// Window size in screen coordinates (the drawable may be larger on high-DPI screens).
+  int width = 1280;
+  int height = 720;
+  bool vsync = true;
+  bool fullscreen = false;
+  /// An OpenGL ES 3.0 context instead of 3.3 core (checks that the shaders stay portable).
+  bool gles = false;
+  bool showFrameTimes = false;
+  /// Esc clicks the Button of the active object of this name (empty: Esc does only that key).
+  std::string escapeButton = "ButtonPause";
+  RenderOptions render;
+};
+
+// --- frame statistics
+
+/// Frame intervals and the time spent on each frame, over a sliding window and the whole run.
+class FrameStats {
+ public:
+  void Add(double intervalSeconds, double workSeconds);
+  /// Means over the last frames (for the readout), seconds.
+  double RecentInterval() const;
+  double RecentWork() const;
+  /// Every interval since the start, but the first `skip` (start-up, shader compiles).
+  std::vector<double> Intervals(size_t skip) const;
+
+ private:
+  static constexpr size_t kRecent = 60;
+  double recentInterval_[kRecent] = {};
+  double recentWork_[kRecent] = {};
+  size_t count_ = 0;
+  std::vector<double> all_;
+};
+
+// --- the window
+
+class GameWindow {
+ public:
+  explicit GameWindow(Engine& engine);
+  ~GameWindow();
+  GameWindow(const GameWindow&) = delete;
+  GameWindow& operator=(const GameWindow&) = delete;
+
+  /// Opens the window, the GL context, the renderer and ImGui, and hooks the engine's GUI to
+  /// them. False with a one-line reason when any of it fails (nothing stays open then).
+  bool Open(const WindowOptions& options, std::string* error);
+  /// Unhooks the engine and closes everything; also done by the destructor.
+  void Close();
+  bool IsOpen() const { return window_ != nullptr; }
+
+  /// One frame: events, the engine frame of `seconds`, drawing, presenting.
+  void Frame(double seconds);
+  /// The next frame's picture is kept (read back before it is presented).
+  void CaptureNextFrame() { captureNext_ = true; }
+  /// The kept picture (RGBA, bottom row first as GL gives it), if a capture ran.
+  const PngImage* Capture() const { return captured_ ? &capture_ : nullptr; }
+
+  void ToggleFullscreen();
+  void SetShowFrameTimes(bool on) { showFrameTimes_ = on; }
+  int DrawableWidth() const { return drawW_; }
+  int DrawableHeight() const { return drawH_; }
+  /// What drew the frame (for tests and the readout).
+  Renderer& GetRenderer() { return renderer_; }
+  const FontSet& Fonts() const { return fonts_; }
+  const UiTree& Tree() const { return tree_; }
+  UiInput& WidgetInput() { return uiInput_; }
+  const FrameStats& Stats() const { return stats_; }
+  SDL_Window* NativeWindow() const { return window_; }
+
+ private:
+  void PollEvents();
+  void HandleKey(const SDL_KeyboardEvent& k);
+  void SetPointer(int64_t id, float x, float y, int change);
+  void UpdateGamepad();
+  void RunGuiPass(Scene& scene);
+  void DrawReadout(struct ImDrawList* dl);
+  void UpdateDrawableSize();
+
+  Engine& engine_;
+  WindowOptions options_;
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  SDL_GameController* pad_ = nullptr;
+  bool imguiReady_ = false;
+  bool videoInit_ = false;
+  int drawW_ = 0, drawH_ = 0;
+  float pointScale_ = 1.0f;  // drawable pixels per window coordinate
+
+  Renderer renderer_;
+  FontSet fonts_;
+  UiTree tree_;
+  UiInput uiInput_;
+  UiPainter painter_{fonts_};
+  ImGuiImmediateGui gui_;
+
+  std::vector<Pointer> pointers_;
+  float wheel_ = 0.0f;
+  Vec2 mousePos_{-1.0f};
+  // The ImGui mouse follows every mouse event, the touch-emulated ones included.
+  Vec2 imguiMouse_{-1.0f};
+  bool imguiDown_ = false, imguiClicked_ = false;
+  std::string pendingText_;
+  int pendingBackspaces_ = 0;
+  bool pendingEscape_ = false, pendingEnter_ = false;
+  bool drewFrame_ = false;
+  bool showFrameTimes_ = false;
+  bool captureNext_ = false, captured_ = false;
+  PngImage capture_;
+  FrameStats stats_;
+  uint64_t lastFrameStart_ = 0;
+};
+
+}  // namespace gr
