@@ -1,43 +1,39 @@
 // VehicleDrive: a car's physics on Bullet's raycast vehicle. Every driver (player, AI, recovery,
-// pursuit) goes through Move; the inputs of the last Move in a frame act on the next physics steps.
+// pursuit) goes through Move; the inputs of the last Move in a frame act on that frame's physics
+// steps, and a frame without any Move leaves the car without input (it rolls on).
+//
+// Needs a RigidBody on the same object; the body takes its mass and centre of mass from `tuning`
+// and, when the object has no colliders, the tuning's chassis box. Wheels: 0 front left,
+// 1 front right, 2 rear left, 3 rear right.
 #pragma once
 
 #include <memory>
-#include <string>
 
 #include "platform/component.hpp"
 #include "platform/math.hpp"
+#include "platform/object.hpp"
+#include "platform/vehicle/vehicle_tuning.hpp"
 
 namespace gr {
 
-/// Per-model handling: what makes the five cars feel different.
-struct VehicleTuning {
-  float mass = 1100.0f;          // kg
-  float enginePower = 3500.0f;   // engine force at the wheels, N
-  float topSpeed = 45.0f;        // world units per second
-  float brakeForce = 120.0f;
-  float reverseSpeed = 12.0f;    // world units per second
-  float maxSteerDegrees = 32.0f;
-  float grip = 2.2f;             // tyre friction slip
-  float suspensionStiffness = 28.0f;
-  float suspensionRestLength = 0.35f;
-  float suspensionTravel = 0.25f;
-  float rollInfluence = 0.08f;
-  float wheelRadius = 0.32f;
-  Vec3 halfExtents{0.85f, 0.55f, 2.1f};  // chassis box
-  float wheelbaseHalf = 1.3f;
-  float trackHalf = 0.75f;
-  float centerOfMassHeight = -0.45f;     // below the box centre, for stability
-};
+class SceneObject;
+class RigidBody;
 
 class VehicleDrive : public Component {
  public:
+  /// Multiplier from m/s to the speed the HUD shows.
+  static constexpr float kSpeedFactor = 2.2369363f;
+  /// Below this forward speed (m/s) a held footbrake stops braking and drives backwards.
+  static constexpr float kReverseBelowSpeed = 1.0f;
+
   VehicleDrive();
   explicit VehicleDrive(VehicleTuning t);
   ~VehicleDrive() override;
 
-  /// Inputs in -1..1. A footbrake of -1 without acceleration brakes a forward-moving car and,
-  /// once it has stopped, drives it backwards.
+  /// steering -1..1 (right positive), accel 0..1 (a negative value counts as footbrake),
+  /// footbrake -1..0 (-1 full; positive values count as released), handbrake 0..1 (rear wheels).
+  /// A footbrake of -1 without acceleration brakes a forward-moving car and, once it has stopped
+  /// (below kReverseBelowSpeed), drives it backwards. Accelerating while rolling backwards brakes first.
   void Move(float steering, float accel, float footbrake, float handbrake);
   /// The rigid body's speed in world units per second times 2.2369363; 0 without a rigid body.
   float CurrentSpeed() const;
@@ -48,12 +44,18 @@ class VehicleDrive : public Component {
   float Accel() const { return accel_; }
   float Footbrake() const { return brake_; }
   float Handbrake() const { return handbrake_; }
+  /// Front wheel lock at this speed (m/s), degrees: narrows with speed so fast cars do not flip.
+  float MaxSteerDegreesAt(float speed) const;
+  /// Front wheels' actual steering angle now, degrees (it follows the input at tuning.steerSpeed).
+  float SteerAngleDegrees() const;
   /// Wheel i (0 front left, 1 front right, 2 rear left, 3 rear right): world transform for drawing.
   Vec3 WheelPosition(int i) const;
   Quat WheelRotation(int i) const;
   bool WheelOnGround(int i) const;
   /// Sideways slip 0..1 of the tyres (screech).
   float SkidAmount() const;
+  /// True once the drive is attached to its body in the physics world.
+  bool Attached() const;
 
   VehicleTuning tuning;
   /// Objects drawn as the four wheels (optional; the drive moves them).
@@ -65,8 +67,13 @@ class VehicleDrive : public Component {
  private:
   friend class PhysicsWorld;
   struct Impl;
+  /// Inputs to wheel forces for one fixed step of `h` seconds (called by the physics world).
+  void FixedStep(float h);
+  /// Top of wheel i's suspension (where Bullet casts its ray from), in the car object's axes.
+  Vec3 WheelMount(int i) const;
   std::unique_ptr<Impl> impl_;
   float steer_ = 0, accel_ = 0, brake_ = 0, handbrake_ = 0;
+  float steerAngle_ = 0.0f;  // radians, smoothed
   bool movedThisFrame_ = false;
 };
 

@@ -1,0 +1,49 @@
+// Physics-internal pieces shared by the physics and vehicle sources: conversions to and from
+// Bullet, the shape bundle colliders build, and the components' private state. Not for game code.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "platform/math.hpp"
+#include "platform/physics/physics_world.hpp"
+#include "platform/physics/rigid_body.hpp"
+#include "platform/vehicle/vehicle_drive.hpp"
+
+namespace gr {
+
+inline btVector3 ToBt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
+inline Vec3 ToGlm(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
+inline btQuaternion ToBt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quat ToGlm(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+/// A Bullet shape together with the data it points into.
+struct ColliderShape {
+  std::unique_ptr<btCollisionShape> shape;
+  // Triangle meshes and height fields read these arrays in place: they live as long as the shape.
+  std::unique_ptr<btTriangleIndexVertexArray> triangles;
+  std::vector<btScalar> vertices;
+  std::vector<int> indices;
+  std::vector<float> heights;
+};
+
+struct RigidBody::Impl {
+  PhysicsWorld* world = nullptr;
+  PhysicsWorld::Entry* entry = nullptr;
+  btRigidBody* body = nullptr;
+  // Set before the body exists; handed over when it is made.
+  Vec3 velocity{0.0f};
+  Vec3 angularVelocity{0.0f};
+  Vec3 force{0.0f};
+};
+
+struct VehicleDrive::Impl {
+  PhysicsWorld* world = nullptr;
+  btRaycastVehicle* vehicle = nullptr;  // null until attached to the object's body
+  btRigidBody* chassis = nullptr;
+  Vec3 centerOfMass{0.0f};  // in the object's axes, as the body was built
+};
+
+}  // namespace gr

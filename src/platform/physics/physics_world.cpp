@@ -1,0 +1,568 @@
+// Sections: records; set-up and tear-down; the frame step; bodies; static colliders; vehicles; queries.
+#include "platform/physics/physics_world.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "platform/game_time.hpp"
+#include "platform/log.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/physics_internal.hpp"
+#include "platform/scene_object.hpp"
+
+namespace gr {
+
+// --- records
+
+/// A body of the world: a RigidBody's (dynamic or kinematic) or a static collider's.
+struct PhysicsWorld::Entry {
+  RigidBody* body = nullptr;
+  Collider* collider = nullptr;
+  SceneObject* object = nullptr;
+  std::unique_ptr<btCompoundShape> compound;
+  std::vector<ColliderShape> shapes;
+  std::unique_ptr<btRigidBody> rb;
+  Vec3 com{0.0f};
+  btVector3 inertia{0, 0, 0};
+  float mass = 0.0f;
+  // The object's transform as physics last wrote or read it: a difference means game code moved it.
+  Vec3 lastPos{0.0f};
+  Quat lastRot{1.0f, 0.0f, 0.0f, 0.0f};
+  bool inWorld = false;
+  Vehicle* vehicle = nullptr;
+};
+
+namespace {
+
+/// Wheel rays that do not see their own chassis (they start inside it).
+class ChassisRaycaster final : public btVehicleRaycaster {
+ public:
+  ChassisRaycaster(btDynamicsWorld* world, const btCollisionObject* chassis) : world_(world), chassis_(chassis) {}
+
+  void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
+    struct Callback : btCollisionWorld::ClosestRayResultCallback {
+      Callback(const btVector3& f, const btVector3& t, const btCollisionObject* self)
+          : ClosestRayResultCallback(f, t), self(self) {}
+      bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (proxy->m_clientObject == self) return false;
+        return ClosestRayResultCallback::needsCollision(proxy);
+      }
+      const btCollisionObject* self;
+    } cb(from, to, chassis_);
+    world_->rayTest(from, to, cb);
+    if (!cb.hasHit()) return nullptr;
+    const btRigidBody* body = btRigidBody::upcast(cb.m_collisionObject);
+    if (!body || !body->hasContactResponse()) return nullptr;
+    result.m_hitPointInWorld = cb.m_hitPointWorld;
+    result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
+    result.m_distFraction = cb.m_closestHitFraction;
+    return const_cast<btRigidBody*>(body);
+  }
+
+ private:
+  btDynamicsWorld* world_;
+  const btCollisionObject* chassis_;
+};
+
+}  // namespace
+
+struct PhysicsWorld::Vehicle {
+  VehicleDrive* drive = nullptr;
+  Entry* chassis = nullptr;
+  std::unique_ptr<ChassisRaycaster> raycaster;
+  std::unique_ptr<btRaycastVehicle> vehicle;  // after the raycaster: goes first
+  bool actionInWorld = false;
+};
+
+struct PhysicsWorld::Impl {
+  // Bullet's core, released in reverse: the world before what it uses.
+  std::unique_ptr<btDefaultCollisionConfiguration> config;
+  std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<btDbvtBroadphase> broadphase;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> world;
+  // Creation order, so every pass visits them in the same order on every run.
+  std::vector<std::unique_ptr<Entry>> bodies;
+  std::vector<std::unique_ptr<Entry>> statics;
+  std::vector<std::unique_ptr<Vehicle>> vehicles;
+  bool pendingVehicles = false;
+};
+
+namespace {
+
+constexpr float kGravity = 9.81f;
+
+Vec3 WorldScale(const SceneObject& o) {
+  Mat4 m = o.WorldMatrix();
+  return Vec3(glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2])));
+}
+
+btTransform BodyTransform(const Vec3& pos, const Quat& rot, const Vec3& com) {
+  return btTransform(ToBt(rot), ToBt(pos + rot * com));
+}
+
+void ZeroMotion(btRigidBody& b) {
+  b.setLinearVelocity(btVector3(0, 0, 0));
+  b.setAngularVelocity(btVector3(0, 0, 0));
+  b.setInterpolationLinearVelocity(btVector3(0, 0, 0));
+  b.setInterpolationAngularVelocity(btVector3(0, 0, 0));
+}
+
+// Colliders of `o` and its children, not crossing into a child that has a body of its own.
+void GatherColliders(SceneObject& o, bool root, std::vector<Collider*>& out) {
+  if (!root && o.GetComponent<RigidBody>()) return;
+  for (auto* c : o.GetComponents<Collider>()) out.push_back(c);
+  for (auto* ch : o.Children()) GatherColliders(*ch, false, out);
+}
+
+}  // namespace
+
+// --- set-up and tear-down
+
+PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<Impl>()) {
+  (void)scene;
+  Impl& m = *impl_;
+  m.config = std::make_unique<btDefaultCollisionConfiguration>();
+  m.dispatcher = std::make_unique<btCollisionDispatcher>(m.config.get());
+  m.broadphase = std::make_unique<btDbvtBroadphase>();
+  m.solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+  m.world = std::make_unique<btDiscreteDynamicsWorld>(m.dispatcher.get(), m.broadphase.get(), m.solver.get(),
+                                                      m.config.get());
+  m.world->setGravity(btVector3(0, -kGravity, 0));
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  Impl& m = *impl_;
+  // Components normally unregister in OnDestroy; whatever is left is released here, world last.
+  for (auto& v : m.vehicles) {
+    if (v->actionInWorld) m.world->removeAction(v->vehicle.get());
+    if (v->drive) {
+      v->drive->impl_->world = nullptr;
+      v->drive->impl_->vehicle = nullptr;
+      v->drive->impl_->chassis = nullptr;
+    }
+  }
+  m.vehicles.clear();
+  for (auto* list : {&m.bodies, &m.statics})
+    for (auto& e : *list) {
+      if (e->inWorld) m.world->removeRigidBody(e->rb.get());
+      if (e->body) *e->body->impl_ = RigidBody::Impl{};
+      if (e->collider) e->collider->registered_ = false;
+    }
+  m.bodies.clear();
+  m.statics.clear();
+}
+
+Vec3 PhysicsWorld::Gravity() const { return ToGlm(impl_->world->getGravity()); }
+
+void PhysicsWorld::SetGravity(const Vec3& g) {
+  impl_->world->setGravity(ToBt(g));
+  for (auto& e : impl_->bodies)
+    if (!e->rb->isStaticOrKinematicObject()) e->rb->setGravity(ToBt(g));
+}
+
+int PhysicsWorld::BodyCount() const { return impl_->world->getNumCollisionObjects(); }
+
+btDiscreteDynamicsWorld& PhysicsWorld::Dynamics() { return *impl_->world; }
+
+// --- the frame step
+
+void PhysicsWorld::Step(Scene& scene, const GameTime& time) {
+  (void)scene;
+  Impl& m = *impl_;
+  // A frame without any Move leaves its car without input.
+  for (auto& v : m.vehicles) {
+    VehicleDrive& d = *v->drive;
+    if (!d.movedThisFrame_) d.steer_ = d.accel_ = d.brake_ = d.handbrake_ = 0.0f;
+  }
+
+  if (time.deltaTime > 0.0f) accumulator_ += time.deltaTime;
+  // A frame a hair shorter than the step (a nominal 60 Hz display) still takes its step.
+  constexpr double kTolerance = kFixedStep * 0.01;
+  int steps = 0;
+  while (accumulator_ + kTolerance >= kFixedStep && steps < kMaxStepsPerFrame) {
+    accumulator_ -= kFixedStep;
+    ++steps;
+  }
+  if (accumulator_ >= kFixedStep) accumulator_ = 0.0;  // a very long frame: drop what is left
+
+  if (m.pendingVehicles) AttachPendingVehicles();
+  SyncFromObjects();
+  for (int i = 0; i < steps; ++i) {
+    for (auto& v : m.vehicles)
+      if (v->actionInWorld) v->drive->FixedStep(static_cast<float>(kFixedStep));
+    m.world->stepSimulation(static_cast<btScalar>(kFixedStep), 0, static_cast<btScalar>(kFixedStep));
+    ++stepCount_;
+  }
+  if (steps > 0) SyncToObjects();
+
+  for (auto& v : m.vehicles) v->drive->movedThisFrame_ = false;
+}
+
+void PhysicsWorld::SyncFromObjects() {
+  Impl& m = *impl_;
+  for (auto& ep : m.bodies) {
+    Entry& e = *ep;
+    const bool wanted = e.body->Enabled() && e.object->ActiveInHierarchy();
+    if (wanted != e.inWorld) {
+      if (wanted) {
+        m.world->addRigidBody(e.rb.get());
+        e.inWorld = true;
+      } else {
+        if (e.vehicle && e.vehicle->actionInWorld) {
+          m.world->removeAction(e.vehicle->vehicle.get());
+          e.vehicle->actionInWorld = false;
+        }
+        m.world->removeRigidBody(e.rb.get());
+        e.inWorld = false;
+      }
+      if (e.vehicle && e.vehicle->vehicle) {
+        const bool act = e.inWorld && !e.body->kinematic_;
+        if (act && !e.vehicle->actionInWorld) m.world->addAction(e.vehicle->vehicle.get());
+        e.vehicle->actionInWorld = act;
+      }
+    }
+    if (!e.inWorld) continue;
+    const Vec3 p = e.object->Position();
+    const Quat q = e.object->Rotation();
+    if (p == e.lastPos && q == e.lastRot) continue;
+    // Moved by game code (a respawn, a grid placement): the body goes there and starts at rest.
+    btRigidBody& b = *e.rb;
+    const btTransform t = BodyTransform(p, q, e.com);
+    b.setWorldTransform(t);
+    b.setInterpolationWorldTransform(t);
+    b.updateInertiaTensor();
+    ZeroMotion(b);
+    m.world->updateSingleAabb(&b);
+    if (!b.isStaticOrKinematicObject()) b.activate(true);
+    if (e.vehicle && e.vehicle->vehicle) {
+      e.vehicle->vehicle->resetSuspension();
+      for (int i = 0; i < e.vehicle->vehicle->getNumWheels(); ++i)
+        e.vehicle->vehicle->getWheelInfo(i).m_deltaRotation = 0;
+    }
+    e.lastPos = p;
+    e.lastRot = q;
+  }
+}
+
+void PhysicsWorld::SyncToObjects() {
+  Impl& m = *impl_;
+  for (auto& ep : m.bodies) {
+    Entry& e = *ep;
+    if (!e.inWorld || e.body->kinematic_ || !e.rb->isActive()) continue;
+    const btTransform& t = e.rb->getWorldTransform();
+    const Quat q = ToGlm(t.getRotation());
+    e.object->SetRotation(q);
+    e.object->SetPosition(ToGlm(t.getOrigin()) - q * e.com);
+    // Read back what the object holds (it normalises and may convert to a parent's axes).
+    e.lastPos = e.object->Position();
+    e.lastRot = e.object->Rotation();
+  }
+  for (auto& v : m.vehicles)
+    if (v->vehicle) {
+      VehicleDrive& d = *v->drive;
+      for (int i = 0; i < 4; ++i)
+        if (SceneObject* w = d.wheelObjects[i].Get()) w->SetPositionAndRotation(d.WheelPosition(i), d.WheelRotation(i));
+    }
+}
+
+// --- bodies
+
+void PhysicsWorld::AddBody(RigidBody& rb) {
+  if (rb.impl_->entry) return;
+  Impl& m = *impl_;
+  SceneObject& obj = rb.Owner();
+  auto ep = std::make_unique<Entry>();
+  Entry& e = *ep;
+  e.body = &rb;
+  e.object = &obj;
+
+  VehicleDrive* drive = obj.GetComponent<VehicleDrive>();
+  if (drive) {
+    rb.mass_ = drive->tuning.mass;
+    rb.centerOfMass = drive->tuning.CenterOfMass();
+  }
+  e.mass = std::max(rb.mass_, 0.001f);
+  e.com = rb.centerOfMass;
+
+  // The compound: every collider placed relative to the centre of mass.
+  std::vector<Collider*> colliders;
+  GatherColliders(obj, true, colliders);
+  e.compound = std::make_unique<btCompoundShape>(colliders.size() > 8);
+  const Vec3 origin = obj.Position();
+  const Quat invRot = glm::inverse(obj.Rotation());
+  for (Collider* c : colliders) {
+    SceneObject& co = c->Owner();
+    ColliderShape cs;
+    if (!c->BuildShape(cs, WorldScale(co), true)) continue;
+    const Vec3 rel = invRot * (co.TransformPoint(c->LocalCenter()) - origin);
+    const Quat relRot = invRot * co.Rotation();
+    e.compound->addChildShape(btTransform(ToBt(relRot), ToBt(rel - e.com)), cs.shape.get());
+    e.shapes.push_back(std::move(cs));
+  }
+  if (e.compound->getNumChildShapes() == 0) {
+    const Vec3 half = drive ? drive->tuning.halfExtents : Vec3(0.5f);
+    const Vec3 center = drive ? drive->tuning.ChassisCenter() : Vec3(0.0f);
+    ColliderShape cs;
+    cs.shape = std::make_unique<btBoxShape>(ToBt(half));
+    btTransform local;
+    local.setIdentity();
+    local.setOrigin(ToBt(center - e.com));
+    e.compound->addChildShape(local, cs.shape.get());
+    e.shapes.push_back(std::move(cs));
+  }
+  e.compound->calculateLocalInertia(e.mass, e.inertia);
+
+  btRigidBody::btRigidBodyConstructionInfo ci(e.mass, nullptr, e.compound.get(), e.inertia);
+  ci.m_friction = rb.friction;
+  ci.m_restitution = 0.0f;
+  ci.m_linearDamping = rb.linearDamping;
+  ci.m_angularDamping = rb.angularDamping;
+  ci.m_startWorldTransform = BodyTransform(origin, obj.Rotation(), e.com);
+  e.rb = std::make_unique<btRigidBody>(ci);
+  e.rb->setUserPointer(&e);
+  if (drive) {
+    // Fast cars against thin barriers: sweep the chassis when it moves far in one step.
+    const float minHalf = std::min({drive->tuning.halfExtents.x, drive->tuning.halfExtents.y, drive->tuning.halfExtents.z});
+    e.rb->setCcdMotionThreshold(0.5f * minHalf);
+    e.rb->setCcdSweptSphereRadius(0.4f * minHalf);
+  }
+  e.lastPos = origin;
+  e.lastRot = obj.Rotation();
+
+  rb.impl_->world = this;
+  rb.impl_->entry = &e;
+  rb.impl_->body = e.rb.get();
+  m.bodies.push_back(std::move(ep));
+
+  ApplyKinematic(rb);
+  if (!rb.kinematic_) {
+    e.rb->setLinearVelocity(ToBt(rb.impl_->velocity));
+    e.rb->setAngularVelocity(ToBt(rb.impl_->angularVelocity));
+    e.rb->applyCentralForce(ToBt(rb.impl_->force));
+  }
+  rb.impl_->velocity = rb.impl_->angularVelocity = rb.impl_->force = Vec3(0.0f);
+  if (obj.ActiveInHierarchy() && rb.Enabled()) {
+    m.world->addRigidBody(e.rb.get());
+    e.inWorld = true;
+  }
+  m.pendingVehicles = true;
+  AttachPendingVehicles();
+}
+
+void PhysicsWorld::ApplyKinematic(RigidBody& rb) {
+  Entry* ep = rb.impl_->entry;
+  if (!ep) return;
+  Entry& e = *ep;
+  Impl& m = *impl_;
+  btRigidBody& b = *e.rb;
+  const bool wasIn = e.inWorld;
+  // Out and back in, so the broadphase files the body under its new kind.
+  if (e.vehicle && e.vehicle->actionInWorld) {
+    m.world->removeAction(e.vehicle->vehicle.get());
+    e.vehicle->actionInWorld = false;
+  }
+  if (wasIn) m.world->removeRigidBody(&b);
+  if (rb.kinematic_) {
+    b.setMassProps(0, btVector3(0, 0, 0));
+    b.setCollisionFlags(b.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+    b.forceActivationState(DISABLE_DEACTIVATION);
+  } else {
+    b.setCollisionFlags(b.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+    b.setMassProps(e.mass, e.inertia);
+    b.updateInertiaTensor();
+    b.forceActivationState(e.vehicle || e.object->GetComponent<VehicleDrive>() ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+    b.setDeactivationTime(0);
+  }
+  ZeroMotion(b);
+  b.clearForces();
+  b.setInterpolationWorldTransform(b.getWorldTransform());
+  if (wasIn) m.world->addRigidBody(&b);
+  if (e.vehicle && e.vehicle->vehicle && e.inWorld && !rb.kinematic_) {
+    m.world->addAction(e.vehicle->vehicle.get());
+    e.vehicle->actionInWorld = true;
+  }
+}
+
+void PhysicsWorld::ApplyMass(RigidBody& rb) {
+  Entry* e = rb.impl_->entry;
+  if (!e) return;
+  e->mass = std::max(rb.mass_, 0.001f);
+  e->compound->calculateLocalInertia(e->mass, e->inertia);
+  if (!rb.kinematic_) {
+    e->rb->setMassProps(e->mass, e->inertia);
+    e->rb->updateInertiaTensor();
+    if (e->inWorld) e->rb->setGravity(impl_->world->getGravity());
+  }
+}
+
+void PhysicsWorld::RemoveBody(RigidBody& rb) {
+  Impl& m = *impl_;
+  Entry* ep = rb.impl_->entry;
+  if (!ep) return;
+  if (Vehicle* v = ep->vehicle) {
+    if (v->actionInWorld) m.world->removeAction(v->vehicle.get());
+    v->actionInWorld = false;
+    v->vehicle.reset();
+    v->raycaster.reset();
+    v->chassis = nullptr;
+    v->drive->impl_->vehicle = nullptr;
+    v->drive->impl_->chassis = nullptr;
+    m.pendingVehicles = true;  // a new body on the object would take the drive again
+  }
+  if (ep->inWorld) m.world->removeRigidBody(ep->rb.get());
+  *rb.impl_ = RigidBody::Impl{};
+  std::erase_if(m.bodies, [&](const std::unique_ptr<Entry>& x) { return x.get() == ep; });
+}
+
+// --- static colliders
+
+void PhysicsWorld::AddStatic(Collider& c) {
+  if (c.registered_) return;
+  Impl& m = *impl_;
+  SceneObject& o = c.Owner();
+  auto ep = std::make_unique<Entry>();
+  Entry& e = *ep;
+  e.collider = &c;
+  e.object = &o;
+  ColliderShape cs;
+  if (!c.BuildShape(cs, WorldScale(o), false)) return;
+  btRigidBody::btRigidBodyConstructionInfo ci(0.0f, nullptr, cs.shape.get());
+  ci.m_friction = c.friction;
+  ci.m_restitution = c.restitution;
+  ci.m_startWorldTransform = btTransform(ToBt(o.Rotation()), ToBt(o.TransformPoint(c.LocalCenter())));
+  e.rb = std::make_unique<btRigidBody>(ci);
+  e.rb->setUserPointer(&e);
+  e.shapes.push_back(std::move(cs));
+  m.world->addRigidBody(e.rb.get());
+  e.inWorld = true;
+  c.registered_ = true;
+  m.statics.push_back(std::move(ep));
+}
+
+void PhysicsWorld::RemoveStatic(Collider& c) {
+  Impl& m = *impl_;
+  auto it = std::find_if(m.statics.begin(), m.statics.end(), [&](const auto& e) { return e->collider == &c; });
+  if (it == m.statics.end()) return;
+  if ((*it)->inWorld) m.world->removeRigidBody((*it)->rb.get());
+  c.registered_ = false;
+  m.statics.erase(it);
+}
+
+// --- vehicles
+
+void PhysicsWorld::AddVehicle(VehicleDrive& d) {
+  if (d.impl_->world) return;
+  auto v = std::make_unique<Vehicle>();
+  v->drive = &d;
+  d.impl_->world = this;
+  impl_->vehicles.push_back(std::move(v));
+  impl_->pendingVehicles = true;
+  AttachPendingVehicles();
+}
+
+void PhysicsWorld::RemoveVehicle(VehicleDrive& d) {
+  Impl& m = *impl_;
+  auto it = std::find_if(m.vehicles.begin(), m.vehicles.end(), [&](const auto& v) { return v->drive == &d; });
+  if (it == m.vehicles.end()) return;
+  Vehicle& v = **it;
+  if (v.actionInWorld) m.world->removeAction(v.vehicle.get());
+  if (v.chassis) {
+    v.chassis->vehicle = nullptr;
+    // A plain body again: it may sleep.
+    if (!v.chassis->body->kinematic_) v.chassis->rb->forceActivationState(ACTIVE_TAG);
+  }
+  *d.impl_ = VehicleDrive::Impl{};
+  m.vehicles.erase(it);
+}
+
+void PhysicsWorld::AttachPendingVehicles() {
+  Impl& m = *impl_;
+  m.pendingVehicles = false;
+  for (auto& vp : m.vehicles) {
+    Vehicle& v = *vp;
+    if (v.vehicle) continue;
+    VehicleDrive& d = *v.drive;
+    RigidBody* rb = d.Owner().GetComponent<RigidBody>();
+    if (!rb || !rb->impl_->entry || rb->impl_->entry->vehicle) {
+      m.pendingVehicles = true;
+      continue;
+    }
+    Entry& e = *rb->impl_->entry;
+    const VehicleTuning& t = d.tuning;
+    btRigidBody* chassis = e.rb.get();
+    v.raycaster = std::make_unique<ChassisRaycaster>(m.world.get(), chassis);
+    btRaycastVehicle::btVehicleTuning bt;
+    const float k = std::max(t.suspensionStiffness, 1.0f);
+    bt.m_suspensionStiffness = k;
+    // Bullet's dampers work per kg like the springs: critical damping of the car on four wheels is sqrt(k).
+    bt.m_suspensionCompression = 0.8f * t.suspensionDamping * std::sqrt(k);
+    bt.m_suspensionDamping = 1.2f * t.suspensionDamping * std::sqrt(k);
+    bt.m_maxSuspensionTravelCm = t.suspensionTravel * 100.0f;
+    bt.m_frictionSlip = t.grip;
+    bt.m_maxSuspensionForce = e.mass * kGravity * 1.5f;
+    v.vehicle = std::make_unique<btRaycastVehicle>(bt, chassis, v.raycaster.get());
+    v.vehicle->setCoordinateSystem(0, 1, 2);
+    // Bullet's wheel forward is up x axle: an axle along -X rolls the car along +Z.
+    const btVector3 down(0, -1, 0), axle(-1, 0, 0);
+    for (int i = 0; i < 4; ++i) {
+      const Vec3 mount = d.WheelMount(i) - e.com;
+      btWheelInfo& w = v.vehicle->addWheel(ToBt(mount), down, axle, t.suspensionRestLength, t.wheelRadius, bt, i < 2);
+      w.m_rollInfluence = t.rollInfluence;
+    }
+    v.vehicle->resetSuspension();
+    v.chassis = &e;
+    e.vehicle = &v;
+    d.impl_->vehicle = v.vehicle.get();
+    d.impl_->chassis = chassis;
+    d.impl_->centerOfMass = e.com;
+    if (!rb->kinematic_) chassis->forceActivationState(DISABLE_DEACTIVATION);
+    if (e.inWorld && !rb->kinematic_) {
+      m.world->addAction(v.vehicle.get());
+      v.actionInWorld = true;
+    }
+  }
+}
+
+// --- queries
+
+namespace {
+struct IgnoringRayCallback : btCollisionWorld::ClosestRayResultCallback {
+  IgnoringRayCallback(const btVector3& f, const btVector3& t, const btCollisionObject* ignore)
+      : ClosestRayResultCallback(f, t), ignore(ignore) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    if (ignore && proxy->m_clientObject == ignore) return false;
+    return ClosestRayResultCallback::needsCollision(proxy);
+  }
+  const btCollisionObject* ignore;
+};
+}  // namespace
+
+bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit* hit,
+                           const RigidBody* ignore) const {
+  const float len = glm::length(direction);
+  if (!(len > 1e-9f) || !(maxDistance > 0.0f) || !std::isfinite(maxDistance)) return false;
+  const Vec3 end = origin + direction / len * maxDistance;
+  const btVector3 from = ToBt(origin), to = ToBt(end);
+  IgnoringRayCallback cb(from, to, ignore ? ignore->Body() : nullptr);
+  impl_->world->rayTest(from, to, cb);
+  if (!cb.hasHit()) return false;
+  if (hit) {
+    hit->point = ToGlm(cb.m_hitPointWorld);
+    hit->normal = ToGlm(cb.m_hitNormalWorld.normalized());
+    hit->distance = cb.m_closestHitFraction * maxDistance;
+    const auto* e = static_cast<const Entry*>(cb.m_collisionObject->getUserPointer());
+    hit->object = e ? e->object : nullptr;
+  }
+  return true;
+}
+
+std::optional<float> PhysicsWorld::GroundHeight(float x, float z, float top) const {
+  RaycastHit hit;
+  if (!Raycast(Vec3(x, top, z), Vec3(0.0f, -1.0f, 0.0f), top + 10000.0f, &hit)) return std::nullopt;
+  return hit.point.y;
+}
+
+}  // namespace gr

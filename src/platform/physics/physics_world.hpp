@@ -1,0 +1,100 @@
+// PhysicsWorld: the scene's dynamics world (Bullet), stepped at a fixed 60 Hz on game time.
+//
+// `scene.System<PhysicsWorld>()` makes it on first use; rigid bodies, colliders and vehicles
+// register with it when they start. It owns every Bullet object of the scene and releases them
+// before the world itself.
+//
+// Each frame, after the per-frame calls:
+//   1. the scaled frame time is added to an accumulator; whole 1/60 s steps are taken from it, at
+//      most kMaxStepsPerFrame (the rest of a very long frame is dropped, so it cannot spiral);
+//      at time scale 0 no step is taken and nothing moves;
+//   2. before the steps, an object that game code moved (its transform differs from what physics
+//      last wrote) teleports its body there; a teleported dynamic body loses its velocities, so a
+//      respawned car starts at rest;
+//   3. before every step each vehicle turns its inputs into wheel forces; forces added with
+//      AddForce / AddRelativeForce act over the first step only and are then cleared;
+//   4. after the steps every dynamic body writes its transform to its object (and wheel objects);
+//   5. a vehicle no driver called Move on this frame gets zero inputs.
+// Nothing reads the wall clock or uses threads: the same inputs give the same motion bit for bit.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "platform/math.hpp"
+#include "platform/scene.hpp"
+
+class btDiscreteDynamicsWorld;
+
+namespace gr {
+
+class RigidBody;
+class Collider;
+class VehicleDrive;
+class SceneObject;
+
+struct RaycastHit {
+  Vec3 point{0.0f};
+  Vec3 normal{0.0f, 1.0f, 0.0f};
+  float distance = 0.0f;
+  /// The object of the body or static collider that was hit.
+  SceneObject* object = nullptr;
+};
+
+class PhysicsWorld final : public SceneSystem {
+ public:
+  static constexpr double kFixedStep = 1.0 / 60.0;
+  static constexpr int kMaxStepsPerFrame = 5;
+
+  explicit PhysicsWorld(Scene& scene);
+  ~PhysicsWorld() override;
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  void Step(Scene& scene, const GameTime& time) override;
+
+  Vec3 Gravity() const;
+  void SetGravity(const Vec3& g);
+
+  /// The nearest hit along the ray within maxDistance, skipping `ignore`'s body. False if none.
+  bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit* hit = nullptr,
+               const RigidBody* ignore = nullptr) const;
+  /// Height of the first surface below (x, top, z), if any.
+  std::optional<float> GroundHeight(float x, float z, float top = 10000.0f) const;
+
+  /// Fixed steps taken since the world was made.
+  int64_t StepCount() const { return stepCount_; }
+  /// Bodies and static colliders in the world right now.
+  int BodyCount() const;
+  btDiscreteDynamicsWorld& Dynamics();
+
+  /// Opaque records of the world's bodies and vehicles.
+  struct Entry;
+  struct Vehicle;
+
+ private:
+  friend class RigidBody;
+  friend class Collider;
+  friend class VehicleDrive;
+  struct Impl;
+
+  void AddBody(RigidBody& rb);
+  void RemoveBody(RigidBody& rb);
+  void ApplyKinematic(RigidBody& rb);
+  void ApplyMass(RigidBody& rb);
+  void AddStatic(Collider& c);
+  void RemoveStatic(Collider& c);
+  void AddVehicle(VehicleDrive& v);
+  void RemoveVehicle(VehicleDrive& v);
+
+  void AttachPendingVehicles();
+  void SyncFromObjects();
+  void SyncToObjects();
+
+  std::unique_ptr<Impl> impl_;
+  double accumulator_ = 0.0;
+  int64_t stepCount_ = 0;
+};
+
+}  // namespace gr

@@ -1,0 +1,194 @@
+#include "platform/vehicle/vehicle_drive.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/physics/physics_internal.hpp"
+#include "platform/scene.hpp"
+#include "platform/scene_object.hpp"
+
+namespace gr {
+namespace {
+
+constexpr float kGravity = 9.81f;
+
+float ClampInput(float x, float lo, float hi) { return std::isfinite(x) ? std::clamp(x, lo, hi) : 0.0f; }
+
+// Drive force falls off towards the top speed like an engine past its power peak.
+float ForwardForce(const VehicleTuning& t, float speed) {
+  if (t.topSpeed <= 0.0f || speed >= t.topSpeed) return 0.0f;
+  const float r = std::max(speed, 0.0f) / t.topSpeed;
+  return t.enginePower * (1.0f - r * r * r);
+}
+
+float ReverseForce(const VehicleTuning& t, float speed) {
+  if (t.reverseSpeed <= 0.0f || speed >= t.reverseSpeed) return 0.0f;
+  const float r = std::max(speed, 0.0f) / t.reverseSpeed;
+  return t.reversePower * (1.0f - r * r);
+}
+
+}  // namespace
+
+VehicleDrive::VehicleDrive() : impl_(std::make_unique<Impl>()) {}
+VehicleDrive::VehicleDrive(VehicleTuning t) : tuning(t), impl_(std::make_unique<Impl>()) {}
+VehicleDrive::~VehicleDrive() = default;
+
+void VehicleDrive::Move(float steering, float accel, float footbrake, float handbrake) {
+  steer_ = steering;
+  accel_ = accel;
+  brake_ = footbrake;
+  handbrake_ = handbrake;
+  movedThisFrame_ = true;
+}
+
+float VehicleDrive::CurrentSpeed() const {
+  const RigidBody* rb = Owner().GetComponent<RigidBody>();
+  return rb ? glm::length(rb->Velocity()) * kSpeedFactor : 0.0f;
+}
+
+float VehicleDrive::ForwardSpeed() const {
+  const RigidBody* rb = Owner().GetComponent<RigidBody>();
+  return rb ? glm::dot(rb->Velocity(), Owner().Forward()) : 0.0f;
+}
+
+float VehicleDrive::MaxSteerDegreesAt(float speed) const {
+  // lock / (1 + v / v0), with v0 chosen so that steerAtTopSpeed of the lock is left at top speed:
+  // most of the narrowing comes early, where a full lock would already exceed the tyres' grip.
+  const float s = std::clamp(tuning.steerAtTopSpeed, 0.01f, 1.0f);
+  if (s >= 1.0f || tuning.topSpeed <= 0.0f) return tuning.maxSteerDegrees;
+  const float v0 = tuning.topSpeed * s / (1.0f - s);
+  return tuning.maxSteerDegrees / (1.0f + std::fabs(speed) / v0);
+}
+
+float VehicleDrive::SteerAngleDegrees() const { return glm::degrees(steerAngle_); }
+
+Vec3 VehicleDrive::WheelMount(int i) const {
+  const VehicleTuning& t = tuning;
+  // The springs carry the car with this much sag: the mount sits so that the wheels touch the
+  // ground at the object's origin height when the car is at rest.
+  const float sag = kGravity / (4.0f * std::max(t.suspensionStiffness, 1.0f));
+  const float x = (i % 2 == 0 ? -1.0f : 1.0f) * t.trackHalf;
+  const float z = (i < 2 ? 1.0f : -1.0f) * t.wheelbaseHalf;
+  return Vec3(x, t.wheelRadius + t.suspensionRestLength - sag, z);
+}
+
+Vec3 VehicleDrive::WheelPosition(int i) const {
+  if (i < 0 || i > 3) return Owner().Position();
+  if (const btRaycastVehicle* v = impl_->vehicle) {
+    const btWheelInfo& w = v->getWheelInfo(i);
+    const btTransform& t = impl_->chassis->getWorldTransform();
+    return ToGlm(t(w.m_chassisConnectionPointCS + w.m_wheelDirectionCS * w.m_raycastInfo.m_suspensionLength));
+  }
+  return Owner().TransformPoint(WheelMount(i) - Vec3(0.0f, tuning.suspensionRestLength, 0.0f));
+}
+
+Quat VehicleDrive::WheelRotation(int i) const {
+  if (i < 0 || i > 3) return Owner().Rotation();
+  Quat chassis = Owner().Rotation();
+  float spin = 0.0f;
+  if (const btRaycastVehicle* v = impl_->vehicle) {
+    chassis = ToGlm(impl_->chassis->getWorldTransform().getRotation());
+    spin = v->getWheelInfo(i).m_rotation;
+  }
+  const Quat steer = i < 2 ? glm::angleAxis(steerAngle_, kWorldUp) : Quat(1.0f, 0.0f, 0.0f, 0.0f);
+  // Rolling forward turns the wheel's top towards +Z: a positive turn about +X.
+  return chassis * steer * glm::angleAxis(std::fmod(spin, glm::two_pi<float>()), kRight);
+}
+
+bool VehicleDrive::WheelOnGround(int i) const {
+  if (i < 0 || i > 3 || !impl_->vehicle) return false;
+  return impl_->vehicle->getWheelInfo(i).m_raycastInfo.m_isInContact;
+}
+
+float VehicleDrive::SkidAmount() const {
+  if (!impl_->vehicle) return 0.0f;
+  float skid = 0.0f;
+  for (int i = 0; i < 4; ++i) {
+    const btWheelInfo& w = impl_->vehicle->getWheelInfo(i);
+    if (w.m_raycastInfo.m_isInContact) skid = std::max(skid, 1.0f - w.m_skidInfo);
+  }
+  return std::clamp(skid, 0.0f, 1.0f);
+}
+
+bool VehicleDrive::Attached() const { return impl_->vehicle != nullptr; }
+
+void VehicleDrive::FixedStep(float h) {
+  btRaycastVehicle& vehicle = *impl_->vehicle;
+  btRigidBody& body = *impl_->chassis;
+  const VehicleTuning& t = tuning;
+  const btMatrix3x3& basis = body.getWorldTransform().getBasis();
+  const btVector3 forward = basis.getColumn(2);
+  const btVector3 up = basis.getColumn(1);
+  const btVector3 velocity = body.getLinearVelocity();
+  const float v = velocity.dot(forward);
+  const float speed = velocity.length();
+
+  const float steerIn = ClampInput(steer_, -1.0f, 1.0f);
+  const float throttle = ClampInput(accel_, 0.0f, 1.0f);
+  const float pedal = std::max(ClampInput(-brake_, 0.0f, 1.0f), ClampInput(-accel_, 0.0f, 1.0f));
+  const float hand = ClampInput(handbrake_, 0.0f, 1.0f);
+
+  // Steering: the wheels turn towards the input at a finite rate, within the speed's lock.
+  const float target = steerIn * glm::radians(MaxSteerDegreesAt(v));
+  const float rate = glm::radians(t.steerSpeed) * h;
+  steerAngle_ += std::clamp(target - steerAngle_, -rate, rate);
+  vehicle.setSteeringValue(steerAngle_, 0);
+  vehicle.setSteeringValue(steerAngle_, 1);
+
+  // Pedals: the footbrake brakes while the car rolls forward and reverses once it has stopped;
+  // the accelerator brakes while it rolls backwards.
+  float drive = 0.0f, brake = 0.0f;
+  if (v > kReverseBelowSpeed) {
+    if (pedal > 0.0f)
+      brake = pedal * t.brakeForce;
+    else
+      drive = throttle * ForwardForce(t, v);
+  } else if (v < -kReverseBelowSpeed) {
+    if (throttle > 0.0f)
+      brake = throttle * t.brakeForce;
+    else
+      drive = -pedal * ReverseForce(t, -v);
+  } else if (throttle > 0.0f && throttle >= pedal) {
+    drive = throttle * ForwardForce(t, v);
+  } else if (pedal > 0.0f) {
+    drive = -pedal * ReverseForce(t, -v);
+  }
+  const float frontShare = std::clamp(t.driveFront, 0.0f, 1.0f);
+  const float frontDrive = 0.5f * drive * frontShare;
+  const float rearDrive = hand > 0.0f ? 0.0f : 0.5f * drive * (1.0f - frontShare);
+  const float rolling = 0.25f * t.rollingResistance * t.mass * kGravity;
+  const float brakeShare = std::clamp(t.frontBrakeShare, 0.0f, 1.0f);
+  const float frontBrake = 0.5f * brake * brakeShare + rolling;
+  const float rearBrake = 0.5f * brake * (1.0f - brakeShare) + rolling + hand * 0.5f * t.brakeForce;
+  const float rearGrip = t.grip * (1.0f + (t.handbrakeGrip - 1.0f) * hand);
+  for (int i = 0; i < 4; ++i) {
+    const bool front = i < 2;
+    vehicle.applyEngineForce(front ? frontDrive : rearDrive, i);
+    // Bullet's brake is the most impulse per step that stops the wheel.
+    vehicle.setBrake((front ? frontBrake : rearBrake) * h, i);
+    vehicle.getWheelInfo(i).m_frictionSlip = front ? t.grip : rearGrip;
+  }
+
+  // Anti-roll bars: the more compressed side of an axle is pushed up, the other pulled down.
+  const float barRate = t.antiRoll * t.suspensionStiffness * t.mass;
+  for (int axle = 0; axle < 4; axle += 2) {
+    const btWheelInfo& l = vehicle.getWheelInfo(axle);
+    const btWheelInfo& r = vehicle.getWheelInfo(axle + 1);
+    if (!l.m_raycastInfo.m_isInContact && !r.m_raycastInfo.m_isInContact) continue;
+    const float cl = l.m_raycastInfo.m_isInContact ? t.suspensionRestLength - l.m_raycastInfo.m_suspensionLength : 0.0f;
+    const float cr = r.m_raycastInfo.m_isInContact ? t.suspensionRestLength - r.m_raycastInfo.m_suspensionLength : 0.0f;
+    const btVector3 f = up * (barRate * (cl - cr));
+    body.applyForce(f, basis * l.m_chassisConnectionPointCS);
+    body.applyForce(-f, basis * r.m_chassisConnectionPointCS);
+  }
+
+  if (speed > 0.01f) body.applyCentralForce(velocity * (-t.drag * speed));
+}
+
+void VehicleDrive::Start() { GetScene().System<PhysicsWorld>().AddVehicle(*this); }
+
+void VehicleDrive::OnDestroy() {
+  if (impl_->world) impl_->world->RemoveVehicle(*this);
+}
+
+}  // namespace gr
