@@ -38,7 +38,8 @@ struct RaycastHit {
   Vec3 point{0.0f};
   Vec3 normal{0.0f, 1.0f, 0.0f};
   float distance = 0.0f;
-  /// The object of the body or static collider that was hit.
+  /// The object of the body that was hit (also for a collider on one of its children), or of the
+  /// static collider.
   SceneObject* object = nullptr;
 };
 
