@@ -11,6 +11,16 @@
 
 namespace gr {
 
+namespace {
+// The unsigned angle between a and b, 0 to 180 degrees, 0 when either has no length. Worked out
+// in double from the cross and dot products: a float acos cannot resolve the tenths of a degree a
+// creeping car sweeps, and its rounding would add up over a race.
+float AngleBetween(const Vec3& a, const Vec3& b) {
+  const glm::dvec3 da(a), db(b);
+  return static_cast<float>(glm::degrees(std::atan2(glm::length(glm::cross(da, db)), glm::dot(da, db))));
+}
+}  // namespace
+
 void LapCounter::Start() { prevPosition = gameObject().Position(); }
 
 void LapCounter::Update() {
@@ -20,7 +30,7 @@ void LapCounter::Update() {
   const Vec3 position = gameObject().Position();
   const Vec3 a = prevPosition - c;
   const Vec3 b = position - c;
-  const float angle = AngleDegrees(a, b);
+  const float angle = AngleBetween(a, b);
   const float crossY = a.z * b.x - a.x * b.z;
   const float d = angle * (crossY < 0.0f ? -1.0f : 1.0f);
   // Below the threshold the reference point stays, so slow creep adds up instead of being lost.

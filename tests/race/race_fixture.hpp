@@ -14,6 +14,7 @@
 #include "platform/log.hpp"
 #include "platform/material.hpp"
 #include "platform/mesh.hpp"
+#include "platform/physics/box_collider.hpp"
 #include "platform/physics/rigid_body.hpp"
 #include "platform/scene.hpp"
 #include "platform/table_view.hpp"
@@ -156,6 +157,10 @@ class RaceFixture : public ::testing::Test {
       t.race = world->AddComponent<RaceManager>();
       RaceManager& r = *t.race;
       r.World = world;
+
+      SceneObject* ground = s.CreateObject("Ground");
+      ground->SetPosition({0.0f, -1.0f, 0.0f});
+      ground->AddComponent<BoxCollider>(Vec3(300.0f, 1.0f, 300.0f));
 
       t.waypoints = s.CreateObject("Waypoints");
       for (int i = 0; i < 8; ++i) {

@@ -20,7 +20,6 @@ TEST_F(RaceLoop, CountdownStepsOnGameTime) {
   RaceManager::RacersCount = 3;
   StartRace();
   const double step = engine.Options().fixedStep;
-  const Vec3 playerAt = Player()->Position();
   struct Step {
     const char* state;
     const char* text;
@@ -35,7 +34,9 @@ TEST_F(RaceLoop, CountdownStepsOnGameTime) {
     ASSERT_FALSE(texts.empty());
     SceneObject* text = texts.back();
     EXPECT_EQ(text->GetComponent<WorldTextLabel>()->text, s.text);
-    EXPECT_EQ(text->Position(), playerAt + Vec3(0, 5, 0));
+    // Above the car as it stood when the text came (held from "3" on; "Go!" releases it first).
+    EXPECT_LT(glm::distance(text->Position(), Player()->Position() + Vec3(0, 5, 0)), 0.05f);
+    EXPECT_GT(std::fabs(glm::dot(text->Rotation(), Player()->Rotation())), 0.9999f);
     if (std::string(s.state) == "3") {
       for (auto& car : t.race->Opponents) EXPECT_TRUE(Held(car.Get()));
       EXPECT_TRUE(Held(Player()));
