@@ -1,7 +1,10 @@
-// --script FILE: a headless run that plays a UiScript (see platform/ui_script.hpp for the line
-// format) from the start scene and exits 0 when every step passed, 1 with the failing line on
-// stderr otherwise, 2 for a script that cannot be read or parsed.
+// --script FILE: plays a UiScript (see platform/ui_script.hpp for the line format) from the start
+// scene. Headless, the run ends with the script: exit 0 when every step passed, 1 with the failing
+// line on stderr otherwise. In a window the steps play along while the player watches (demos,
+// screenshots of later stages); a failing step prints its line. A script that cannot be read or
+// parsed exits 2 before anything starts.
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "app/command_line.hpp"
@@ -20,25 +23,31 @@ std::string& ScriptPath() {
 
 void AddScriptOption(CLI::App& app, AppOptions&) {
   app.add_option("--script", ScriptPath(),
-                 "play the automation script FILE headless from the start scene; exit 0 when it passes")
+                 "play the automation script FILE from the start scene; headless, exit 0 when it passes")
       ->type_name("FILE");
-}
-
-std::optional<std::string> ValidateScript(const CLI::App&, const AppOptions& options) {
-  if (!ScriptPath().empty() && !options.headless) return "--script needs --headless";
-  return std::nullopt;
 }
 
 std::optional<int> RunScript(const CLI::App&, const AppOptions& options, Engine& engine) {
   const std::string& path = ScriptPath();
   if (path.empty() || options.listScenes) return std::nullopt;
-  UiScript script;
+  auto owned = std::make_shared<UiScript>();
+  UiScript& script = *owned;
   AddGameScriptCommands(script);
   try {
     script.LoadFile(path);
   } catch (const UiScriptError& e) {
     PrintUsageError("script " + path + ": " + e.what());
     return 2;
+  }
+  if (!options.headless) {
+    // The window's frames run it; the listener keeps the script alive as long as the engine.
+    script.Attach(engine);
+    engine.AddFrameListener([owned, path, reported = false](Engine&, double) mutable {
+      if (reported || !owned->Error()) return;
+      reported = true;
+      std::fprintf(stderr, "garage-racer: script %s: %s\n", path.c_str(), owned->Error()->c_str());
+    });
+    return std::nullopt;
   }
   const std::string scene = StartScene(options, engine);
   if (!engine.LoadSceneNow(scene)) {
@@ -55,7 +64,7 @@ std::optional<int> RunScript(const CLI::App&, const AppOptions& options, Engine&
 }
 
 const CommandLineRegistration registration{
-    {.order = 50, .add = AddScriptOption, .validate = ValidateScript, .run = RunScript}};
+    {.order = 50, .add = AddScriptOption, .run = RunScript}};
 
 }  // namespace
 }  // namespace gr
