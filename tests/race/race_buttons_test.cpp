@@ -75,18 +75,25 @@ TEST_F(RaceButtons, ExitDuringAFrameLoadsTheMenuAtItsEnd) {
 TEST_F(RaceButtons, RespawnPutsTheCarAboveItsProgressPoint) {
   StartRace();
   ASSERT_TRUE(RunUntilState("Go"));
+  auto toCheck = [&] {  // runs through the respawn watch's next check
+    engine.Frame(engine.Options().fixedStep);
+    while (engine.Time().frameCount % 150 != 0) engine.Frame(engine.Options().fixedStep);
+  };
   SceneObject* car = Player();
-  car->SetPosition({300.0f, -20.0f, 80.0f});
-  car->SetRotation(EulerDegrees(170.0f, 33.0f, 80.0f));
+  car->SetPosition({120.0f, 3.0f, 80.0f});
+  car->SetRotation(EulerDegrees(170.0f, 33.0f, 80.0f));  // off the route and upside down
   car->GetComponent<RigidBody>()->SetVelocity({5.0f, 5.0f, 5.0f});
-  engine.Frame(engine.Options().fixedStep);
+  toCheck();
+  EXPECT_TRUE(t.respawnButton->ActiveSelf());
+
   const RoutePoint point = car->GetComponent<RouteTracker>()->ProgressPoint();
   Click(t.respawnButton);
   EXPECT_EQ(car->Position(), point.position + Vec3(0.0f, 2.0f, 0.0f));
-  const Vec3 forward = car->Forward();
-  EXPECT_NEAR(glm::dot(forward, glm::normalize(point.direction)), 1.0f, 1e-5f);
-  EXPECT_GT(car->Up().y, 0.0f);
+  EXPECT_NEAR(glm::dot(car->Forward(), glm::normalize(point.direction)), 1.0f, 1e-5f);
+  EXPECT_GT(car->Up().y, 0.9f);
   EXPECT_FALSE(car->GetComponent<RigidBody>()->IsKinematic());
+  toCheck();
+  EXPECT_FALSE(t.respawnButton->ActiveSelf());  // back near the route and upright
 }
 
 }  // namespace
