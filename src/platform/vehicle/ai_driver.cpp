@@ -12,7 +12,6 @@ namespace {
 constexpr float kGravity = 9.81f;
 constexpr float kMinSpeed = 3.0f;             // never plan slower than this (m/s)
 constexpr float kTurnRoundDegrees = 100.0f;   // target this far round: full lock at walking pace
-constexpr float kPreviewStep = 2.0f;          // m between route samples of the braking preview
 }  // namespace
 
 void AiDriver::Update() {
@@ -50,13 +49,8 @@ void AiDriver::Update() {
   // Looking further along its own route than the target: brake in time for what is coming.
   if (tracker && tracker->target.Get() == goal) {
     if (const WaypointRoute* route = tracker->Route(); route && route->Length() > 0.0f) {
-      const float from = tracker->Progress();
       const float horizon = std::max(v, 0.0f) * std::max(v, 0.0f) / (2.0f * decel) + 20.0f;
-      for (float s = 0.0f; s <= horizon; s += kPreviewStep) {
-        const float k = route->CurvatureAt(from + s);
-        if (k < 1e-4f) continue;
-        desired = std::min(desired, std::sqrt(lateral / k + 2.0f * decel * s));
-      }
+      desired = std::min(desired, route->SpeedLimitAhead(tracker->Progress(), horizon, lateral, decel));
     }
   }
   desired = std::max(desired, kMinSpeed);

@@ -8,9 +8,10 @@
 
 namespace gr {
 namespace {
-// The progress window: a frame moves a car a few metres at most; backwards covers reversing.
-constexpr float kSearchBack = 10.0f;
-constexpr float kSearchAhead = 20.0f;
+// The progress window: a frame moves a car a metre or so at racing speed (more at a raised time
+// scale, hence the speed term); backwards covers reversing out of trouble.
+constexpr float kSearchBack = 6.0f;
+constexpr float kSearchAhead = 12.0f;
 // Further than this from the windowed point, the car was moved elsewhere: look over the whole loop.
 constexpr float kLostDistance = 30.0f;
 }  // namespace
@@ -45,7 +46,7 @@ void RouteTracker::Track() {
     progress_ = r->NearestDistance(pos);
     placed_ = true;
   } else {
-    const float d = r->NearestDistance(pos, progress_, kSearchBack, kSearchAhead + 0.5f * speed);
+    const float d = r->NearestDistance(pos, progress_, kSearchBack, kSearchAhead + 0.25f * speed);
     if (glm::length(r->PointAt(d).position - pos) > kLostDistance) {
       // Teleported far along the loop: take the nearest point anywhere, counted on from this lap.
       const float anywhere = r->NearestDistance(pos);

@@ -155,21 +155,26 @@ float WaypointRoute::NearestDistance(const Vec3& position, float from, float bac
   const size_t n = samples_.size();
   const long k0 = static_cast<long>(std::floor((from - back) / spacing_));
   const long k1 = std::min(static_cast<long>(std::ceil((from + ahead) / spacing_)), k0 + static_cast<long>(n));
-  float best = from, bestD2 = INFINITY;
+  long bestK = k0;
+  float bestT = 0.0f, bestD2 = INFINITY;
+  size_t i = static_cast<size_t>(Mod(k0, n));
   for (long k = k0; k < k1; ++k) {
-    const Vec3& a = samples_[Mod(k, n)];
-    const Vec3& b = samples_[Mod(k + 1, n)];
-    const Vec3 ab = b - a;
+    const size_t j = i + 1 == n ? 0 : i + 1;
+    const Vec3& a = samples_[i];
+    const Vec3 ab = samples_[j] - a;
+    const Vec3 ap = position - a;
     const float len2 = glm::dot(ab, ab);
-    const float t = len2 > 0.0f ? std::clamp(glm::dot(position - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
-    const Vec3 q = a + t * ab;
-    const float d2 = glm::dot(q - position, q - position);
+    const float t = len2 > 0.0f ? std::clamp(glm::dot(ap, ab) / len2, 0.0f, 1.0f) : 0.0f;
+    const Vec3 off = ap - t * ab;
+    const float d2 = glm::dot(off, off);
     if (d2 < bestD2) {
       bestD2 = d2;
-      best = (static_cast<float>(k) + t) * spacing_;
+      bestK = k;
+      bestT = t;
     }
+    i = j;
   }
-  return std::clamp(best, from - back, from + ahead);
+  return std::clamp((static_cast<float>(bestK) + bestT) * spacing_, from - back, from + ahead);
 }
 
 float WaypointRoute::NearestDistance(const Vec3& position) const {
@@ -185,6 +190,25 @@ float WaypointRoute::CurvatureAt(float distance) const {
   const float u = Wrap(distance) / spacing_;
   const size_t i = std::min(static_cast<size_t>(u), n - 1);
   return glm::mix(curvature_[i], curvature_[(i + 1) % n], u - static_cast<float>(i));
+}
+
+float WaypointRoute::SpeedLimitAhead(float from, float horizon, float lateral, float decel) const {
+  EnsureBuilt();
+  if (!(length_ > 0.0f) || !(horizon > 0.0f) || !(lateral > 0.0f)) return INFINITY;
+  // Every other sample: bends are smoothed over several metres anyway.
+  const size_t n = curvature_.size();
+  const size_t stride = 2;
+  const size_t count = std::min(static_cast<size_t>(horizon / spacing_), n) / stride;
+  const float ds = spacing_ * static_cast<float>(stride);
+  size_t i = std::min(static_cast<size_t>(Wrap(from) / spacing_), n - 1);
+  float best2 = INFINITY;  // squared speeds: one root at the end
+  for (size_t step = 0; step <= count; ++step) {
+    const float k = curvature_[i];
+    if (k > 1e-4f) best2 = std::min(best2, lateral / k + 2.0f * decel * ds * static_cast<float>(step));
+    i += stride;
+    if (i >= n) i -= n;
+  }
+  return std::sqrt(best2);
 }
 
 const std::vector<Vec3>& WaypointRoute::Samples() const {

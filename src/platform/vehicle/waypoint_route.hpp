@@ -39,6 +39,10 @@ class WaypointRoute : public Component {
   /// How sharply the route turns at `distance`, 1/m (the inverse of the corner radius), averaged
   /// over a few metres.
   float CurvatureAt(float distance) const;
+  /// The highest speed (m/s) at `from` from which a car that brakes at `decel` (m/s^2) takes every
+  /// bend within `horizon` metres ahead at no more than `lateral` (m/s^2) sideways; INFINITY when
+  /// none of them limits it.
+  float SpeedLimitAhead(float from, float horizon, float lateral, float decel) const;
   /// Sampled points of the curve (for drawing and the minimap).
   const std::vector<Vec3>& Samples() const;
   void Start() override;
