@@ -37,8 +37,8 @@ void RaceManager::Update() {
 }
 
 void RaceManager::UpdateStandings() {
-  std::vector<LapCounter*> ranked;
-  ranked.reserve(Opponents.size() + 1);
+  std::vector<LapCounter*>& ranked = standings;
+  ranked.clear();
   for (auto& car : Opponents)
     if (LapCounter* c = CounterOf(car)) ranked.push_back(c);
   LapCounter* player = CounterOf(Player);
@@ -59,7 +59,11 @@ void RaceManager::UpdateReadouts() {
 
   if (SceneObject* needle = Speedometer.Get()) needle->SetLocalRotation(AngleAxis(-speed, Vec3(0.0f, 0.0f, 1.0f)));
 
-  if (TextLabel* label = LabelOf(SpeedText)) label->text = fmt::format("{0} {1}", static_cast<int>(speed), kphText);
+  if (TextLabel* label = LabelOf(SpeedText)) {
+    // Truncated towards zero; a speed no int holds is no speed worth showing.
+    const int shown = std::fabs(speed) < 1e9f ? static_cast<int>(speed) : 0;
+    label->text = fmt::format("{0} {1}", shown, kphText);
+  }
 
   LapCounter* counter = CounterOf(Player);
   if (TextLabel* label = LabelOf(LapPositionText); label && counter) {
@@ -71,7 +75,9 @@ void RaceManager::UpdateReadouts() {
 
 void RaceManager::CountdownStep() {
   // A spent countdown ends only once the race has started: after a frame of a second or more
-  // the remaining steps follow one per frame rather than leaving the grid held for good.
+  // the remaining steps follow one per frame rather than leaving the grid held for good. Frames
+  // without game time (paused) take no step, so a pause holds the countdown whatever came before.
+  if (!(Time().deltaTime > 0.0f)) return;
   if (timeLeft == -1.0f) {
     if (state == "Go") return;
   } else if (timeLeft > 0.0f) {

@@ -24,6 +24,7 @@ namespace gr {
 
 class SceneObject;
 class WaypointRoute;
+class LapCounter;
 
 class RaceManager : public Component {
  public:
@@ -66,9 +67,9 @@ class RaceManager : public Component {
   // --- static entries usable from any component
   /// The LapCenter of the live race controller, or nullptr when none is set.
   static SceneObject* GetLapCenter();
-  /// The LapStart of the live race controller (expects one).
+  /// The LapStart of the live race controller, or nullptr when none is set.
   static SceneObject* GetLapStart();
-  /// Ends the race and shows the results on the live race controller.
+  /// Ends the race and shows the results on the live race controller (nothing without one).
   static void StopRaceAndShowResults();
   /// Fills absent settings and brings the counts into range: at least one lap, at least one
   /// racer (none or fewer gives two), and no more racers than `gridSlots` or than the name pool
@@ -78,7 +79,9 @@ class RaceManager : public Component {
   static constexpr int32_t NamePoolSize = 20;
 
   // --- operations
-  /// The set-up: wires the buttons, normalises the settings and puts the cars on the grid (race_setup.cpp).
+  /// The set-up: wires the buttons, normalises the settings and puts the cars on the grid, all
+  /// undriven (race_setup.cpp). A template copy that yields nothing ends it quietly at that slot;
+  /// a PlayerCarModel outside the catalogue throws std::out_of_range.
   void Start() override;
   /// The race loop: standings, needle, read-outs, countdown (race_loop.cpp).
   void Update() override;
@@ -98,6 +101,8 @@ class RaceManager : public Component {
   void OnClickMenu();
   void OnClickResume();
   void OnClickExit();
+  /// Puts the player's car 2 units above its progress point, facing along the route; nothing
+  /// without a player car or its RouteTracker.
   void OnClickRespawn();
 
   // read-only views for the HUD, sound and tests
@@ -125,6 +130,7 @@ class RaceManager : public Component {
   std::string lapText, positionText, kphText;
   int playerPosition = 0;
   int rankedCount = 0;
+  std::vector<LapCounter*> standings;  // kept between frames so ranking allocates nothing
 };
 
 }  // namespace gr

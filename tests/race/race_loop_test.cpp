@@ -94,6 +94,11 @@ TEST_F(RaceLoop, LongFramesStillStartTheRace) {
     ResetRaceStatics();
     StartRace();
     engine.Frame(first);  // one long frame, e.g. the app was in the background
+    const std::string reached = t.race->State();
+    engine.SetTimeScale(0.0f);  // paused right after it: the remaining steps wait
+    engine.RunFrames(5);
+    EXPECT_EQ(t.race->State(), reached) << first;
+    engine.SetTimeScale(1.0f);
     int frames = 0;
     while (t.race->State() != "Go" && frames < 10) {
       engine.Frame(engine.Options().fixedStep);
