@@ -21,11 +21,12 @@ TEST(RenderShaders, BodiesUseNoDesktopOnlyConstructs) {
   // the attribute and output locations.
   const std::regex intLiteral(R"((^|[^\w.])\d+([^\w.]|$))");
   const std::regex location(R"(layout\(location = \d+\))");
+  const std::regex comment(R"(//[^\n]*)");
   for (const ShaderBodies* b : kAll) {
     for (std::string_view body : {b->vertex, b->fragment}) {
       std::string text(body);
       for (const char* word : banned) EXPECT_EQ(text.find(word), std::string::npos) << b->name << ": " << word;
-      std::string stripped = std::regex_replace(text, location, "");
+      std::string stripped = std::regex_replace(std::regex_replace(text, comment, ""), location, "");
       std::smatch m;
       EXPECT_FALSE(std::regex_search(stripped, m, intLiteral)) << b->name << ": integer literal near \"" << m.str()
                                                                  << "\"";

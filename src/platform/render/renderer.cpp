@@ -105,6 +105,15 @@ bool Renderer::Init(ShaderDialect dialect, std::string* error) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  // A one-texel map at the far depth: samples from it never shadow.
+  const uint32_t far = 0xFFFFFFFFu;
+  glGenTextures(1, &noShadowTex_);
+  glBindTexture(GL_TEXTURE_2D, noShadowTex_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, &far);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
   glUseProgram(lit_.Id());
   glUniform1i(lit_.Uniform("uTexture"), 0);
   glUniform1i(lit_.Uniform("uShadowMap"), 1);
@@ -133,7 +142,8 @@ void Renderer::Shutdown() {
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
   if (whiteTex_) glDeleteTextures(1, &whiteTex_);
-  skyVao_ = skyVbo_ = blobVao_ = blobVbo_ = shadowFbo_ = shadowTex_ = whiteTex_ = 0;
+  if (noShadowTex_) glDeleteTextures(1, &noShadowTex_);
+  skyVao_ = skyVbo_ = blobVao_ = blobVbo_ = shadowFbo_ = shadowTex_ = whiteTex_ = noShadowTex_ = 0;
   shadowSize_ = 0;
   initialised_ = false;
 }
@@ -248,7 +258,8 @@ uint32_t Renderer::TextureFor(const std::string& name) {
   glBindTexture(GL_TEXTURE_2D, tex);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTextureSize, kTextureSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
   glGenerateMipmap(GL_TEXTURE_2D);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  // Nearest mip level, bilinear within it: trilinear costs a second fetch per pixel.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -374,8 +385,10 @@ void Renderer::Render(Scene& scene, int width, int height) {
   hasCamera_ = true;
   cameraPos_ = camera_->Position();
   view_ = ViewMatrix(cameraPos_, camera_->Rotation());
-  proj_ = ProjectionMatrix(cam->fieldOfView, static_cast<float>(width) / static_cast<float>(height), cam->nearPlane,
-                           cam->farPlane);
+  aspect_ = static_cast<float>(width) / static_cast<float>(height);
+  proj_ = ProjectionMatrix(cam->fieldOfView, aspect_, cam->nearPlane, cam->farPlane);
+  // The projection's own (sanitised) field of view.
+  tanHalfFov_ = 1.0f / proj_[1][1];
   viewProj_ = proj_ * view_;
 
   // Culling: opaque and blended slots in view; shadow casters are culled by the light instead.
@@ -492,18 +505,13 @@ void Renderer::MainPass(const SceneEnvironment& env, bool blended) {
   glUniform3f(lit_.Uniform("uFogColor"), env.fogColor.x, env.fogColor.y, env.fogColor.z);
   glUniform1f(lit_.Uniform("uFogDensity"), std::max(0.0f, env.fogDensity));
   glUniform1f(lit_.Uniform("uUseShadow"), shadowsThisFrame_ ? 1.0f : 0.0f);
-  if (shadowsThisFrame_) {
-    glUniform2f(lit_.Uniform("uShadowTexel"), 1.0f / static_cast<float>(shadowSize_),
-                1.0f / static_cast<float>(shadowSize_));
-  }
   glActiveTexture(GL_TEXTURE1);
-  // Unit 1 always holds a depth texture when shadows are on; the shader skips it otherwise.
-  glBindTexture(GL_TEXTURE_2D, shadowsThisFrame_ ? shadowTex_ : 0);
+  glBindTexture(GL_TEXTURE_2D, shadowsThisFrame_ ? shadowTex_ : noShadowTex_);
   glActiveTexture(GL_TEXTURE0);
 
   const int modelLoc = lit_.Uniform("uModel"), normalLoc = lit_.Uniform("uNormalMatrix");
   const int colorLoc = lit_.Uniform("uColor"), glossLoc = lit_.Uniform("uGloss");
-  const int emissiveLoc = lit_.Uniform("uEmissive"), useTexLoc = lit_.Uniform("uUseTexture");
+  const int emissiveLoc = lit_.Uniform("uEmissive");
   uint32_t boundMesh = 0, boundTex = ~0u;
   const Material* boundMat = nullptr;
   const GpuMesh* g = nullptr;
@@ -515,7 +523,6 @@ void Renderer::MainPass(const SceneEnvironment& env, bool blended) {
     }
     if (it.texture != boundTex) {
       glBindTexture(GL_TEXTURE_2D, it.texture ? it.texture : whiteTex_);
-      glUniform1f(useTexLoc, it.texture ? 1.0f : 0.0f);
       boundTex = it.texture;
     }
     if (it.material != boundMat) {
@@ -542,8 +549,11 @@ void Renderer::MainPass(const SceneEnvironment& env, bool blended) {
 void Renderer::SkyPass(const SceneEnvironment& env) {
   glDepthMask(GL_FALSE);
   glUseProgram(sky_.Id());
-  Mat4 inv = glm::inverse(viewProj_);
-  glUniformMatrix4fv(sky_.Uniform("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+  const Quat rot = glm::normalize(camera_->Rotation());
+  const Vec3 right = rot * kRight * tanHalfFov_ * aspect_, up = rot * kWorldUp * tanHalfFov_, forward = rot * kForward;
+  glUniform3fv(sky_.Uniform("uRayRight"), 1, glm::value_ptr(right));
+  glUniform3fv(sky_.Uniform("uRayUp"), 1, glm::value_ptr(up));
+  glUniform3fv(sky_.Uniform("uRayForward"), 1, glm::value_ptr(forward));
   glUniform3f(sky_.Uniform("uSkyTop"), env.skyTop.x, env.skyTop.y, env.skyTop.z);
   glUniform3f(sky_.Uniform("uSkyHorizon"), env.skyHorizon.x, env.skyHorizon.y, env.skyHorizon.z);
   glUniform3f(sky_.Uniform("uGround"), env.groundColor.x, env.groundColor.y, env.groundColor.z);

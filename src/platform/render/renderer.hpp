@@ -32,7 +32,7 @@ enum class ShadowMode { Map, Blob, None };
 struct RenderOptions {
   ShadowMode shadows = ShadowMode::Map;
   /// Texels per side of the sun's shadow map.
-  int shadowMapSize = 2048;
+  int shadowMapSize = 1024;
   /// How far ahead of the camera shadows reach, world units.
   float shadowDistance = 80.0f;
 };
@@ -113,7 +113,7 @@ class Renderer {
   uint32_t skyVao_ = 0, skyVbo_ = 0, blobVao_ = 0, blobVbo_ = 0;
   uint32_t shadowFbo_ = 0, shadowTex_ = 0;
   int shadowSize_ = 0;
-  uint32_t whiteTex_ = 0;
+  uint32_t whiteTex_ = 0, noShadowTex_ = 0;
 
   // Reused every frame: the draw path does not allocate once the scene has been seen.
   std::vector<DrawItem> candidates_;
@@ -125,6 +125,7 @@ class Renderer {
   bool hasCamera_ = false;
   Mat4 view_{1.0f}, proj_{1.0f}, viewProj_{1.0f}, lightViewProj_{1.0f};
   Vec3 cameraPos_{0.0f};
+  float aspect_ = 1.0f, tanHalfFov_ = 0.577f;
   Vec3 sunDir_{0.0f, -1.0f, 0.0f};
   bool shadowsThisFrame_ = false;
   int64_t frame_ = 0;

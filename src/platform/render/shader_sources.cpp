@@ -11,72 +11,66 @@ uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
+uniform vec3 uCameraPos;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform float uGloss;
 out vec3 vWorldPos;
-out vec3 vNormal;
 out vec2 vUv;
-out vec4 vLightPos;
+out vec3 vLightPos;
+out vec3 vSun;
+out vec3 vSpec;
+// Light is worked out per vertex: the game's meshes are flat-shaded low-poly, so per pixel it
+// would give the same picture at several times the cost on software GL. Fog and shadow stay
+// per pixel.
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
   vWorldPos = world.xyz;
-  vNormal = uNormalMatrix * aNormal;
   vUv = aUv;
-  vLightPos = uLightViewProj * world;
+  vec3 n = normalize(uNormalMatrix * aNormal);
+  vec3 v = normalize(uCameraPos - world.xyz);
+  // Meshes are drawn two-sided: light the face that looks at the camera.
+  n = dot(n, v) < 0.0 ? -n : n;
+  vec3 toSun = -uSunDir;
+  float diffuse = max(dot(n, toSun), 0.0);
+  vec3 h = normalize(toSun + v);
+  float spec = uGloss * pow(max(dot(n, h), 0.0), 8.0 + 56.0 * uGloss) * diffuse;
+  vSun = uSunColor * diffuse;
+  vSpec = uSunColor * spec;
+  vec4 lp = uLightViewProj * world;
+  // Depth bias grows where the surface turns away from the sun (acne on slopes).
+  float bias = 0.0008 + 0.0025 * (1.0 - diffuse);
+  vLightPos = lp.xyz * 0.5 + 0.5 - vec3(0.0, 0.0, bias);
   gl_Position = uViewProj * world;
 }
 )";
 
 constexpr std::string_view kLitFragment = R"(
 in vec3 vWorldPos;
-in vec3 vNormal;
 in vec2 vUv;
-in vec4 vLightPos;
+in vec3 vLightPos;
+in vec3 vSun;
+in vec3 vSpec;
 uniform vec4 uColor;
-uniform float uGloss;
 uniform float uEmissive;
-uniform float uUseTexture;
 uniform float uUseShadow;
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
-uniform vec2 uShadowTexel;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 layout(location = 0) out vec4 fragColor;
-
-float ShadowFactor(vec3 n, vec3 toSun) {
-  vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
-  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  float slope = 1.0 - clamp(dot(n, toSun), 0.0, 1.0);
-  float bias = 0.0008 + 0.0025 * slope;
-  float z = p.z - bias;
-  // Four bilinear compares: a 3x3 texel footprint, soft enough and cheap on software GL.
-  float s = texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, z));
-  s += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, z));
-  s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, z));
-  s += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, z));
-  return s * 0.25;
-}
-
 void main() {
-  vec4 base = uColor;
-  if (uUseTexture > 0.5) base *= texture(uTexture, vUv);
-  vec3 toCamera = uCameraPos - vWorldPos;
-  float dist = length(toCamera);
-  vec3 v = toCamera / max(dist, 0.0001);
-  vec3 n = normalize(vNormal);
-  // Meshes are drawn two-sided: light the face that looks at the camera.
-  if (dot(n, v) < 0.0) n = -n;
-  vec3 toSun = -uSunDir;
-  float diffuse = max(dot(n, toSun), 0.0);
-  float shadow = uUseShadow > 0.5 ? ShadowFactor(n, toSun) : 1.0;
-  vec3 h = normalize(toSun + v);
-  float spec = uGloss * pow(max(dot(n, h), 0.0), 8.0 + 56.0 * uGloss) * diffuse;
-  vec3 lit = base.rgb * (uAmbient + uSunColor * diffuse * shadow) + uSunColor * spec * shadow;
+  // No branches: software GL runs both sides of one anyway. Without a texture unit 0 holds white;
+  // without shadows unit 1 holds a map that never shadows.
+  vec4 base = uColor * texture(uTexture, vUv);
+  vec3 p = vLightPos;
+  float inside = step(0.0, p.x) * step(p.x, 1.0) * step(0.0, p.y) * step(p.y, 1.0) * step(p.z, 1.0);
+  float shadow = mix(1.0, texture(uShadowMap, p), inside * uUseShadow);
+  vec3 lit = base.rgb * (uAmbient + vSun * shadow) + vSpec * shadow;
   vec3 color = mix(lit, base.rgb, uEmissive);
-  float fog = exp(-uFogDensity * dist);
+  float fog = exp(-uFogDensity * length(uCameraPos - vWorldPos));
   fragColor = vec4(mix(uFogColor, color, clamp(fog, 0.0, 1.0)), base.a);
 }
 )";
@@ -99,16 +93,20 @@ void main() {
 
 constexpr std::string_view kSkyVertex = R"(
 layout(location = 0) in vec2 aPosition;
-out vec2 vNdc;
+// The camera's axes scaled to the view's extent: the view ray through a screen point is linear
+// in the point, so it is made per vertex and only normalised per pixel.
+uniform vec3 uRayRight;
+uniform vec3 uRayUp;
+uniform vec3 uRayForward;
+out vec3 vRay;
 void main() {
-  vNdc = aPosition;
+  vRay = uRayForward + uRayRight * aPosition.x + uRayUp * aPosition.y;
   gl_Position = vec4(aPosition, 1.0, 1.0);
 }
 )";
 
 constexpr std::string_view kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec3 vRay;
 uniform vec3 uSkyTop;
 uniform vec3 uSkyHorizon;
 uniform vec3 uGround;
@@ -116,15 +114,17 @@ uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 layout(location = 0) out vec4 fragColor;
 void main() {
-  vec4 nearP = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-  vec4 farP = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(farP.xyz / farP.w - nearP.xyz / nearP.w);
+  vec3 dir = normalize(vRay);
   float up = dir.y;
-  vec3 sky = mix(uSkyHorizon, uSkyTop, pow(clamp(up, 0.0, 1.0), 0.6));
+  float t = clamp(up, 0.0, 1.0);
+  vec3 sky = mix(uSkyHorizon, uSkyTop, t * (2.0 - t));
   vec3 ground = mix(uSkyHorizon, uGround, clamp(-up * 6.0, 0.0, 1.0));
-  vec3 color = up >= 0.0 ? sky : ground;
+  vec3 color = mix(ground, sky, step(0.0, up));
   float sun = max(dot(dir, -uSunDir), 0.0);
-  color += uSunColor * (pow(sun, 400.0) * 0.8 + pow(sun, 12.0) * 0.12);
+  float s2 = sun * sun;
+  float s4 = s2 * s2;
+  float glow = s4 * s4;
+  color += uSunColor * (smoothstep(0.9990, 0.9996, sun) * 0.8 + glow * 0.12);
   fragColor = vec4(color, 1.0);
 }
 )";
