@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cmath>
+
 #include "platform/immediate_gui.hpp"
 #include "platform/log.hpp"
 #include "platform/random.hpp"
@@ -19,9 +21,14 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
 }
 
 Engine::~Engine() {
-  // The scene ends before the services its components may still call.
+  // The scene ends before the services its components may still call; a load asked for by an
+  // OnDestroy now is dropped.
+  switching_ = true;
+  if (scene_) scene_->EndAll();
   scene_.reset();
 }
+
+void Engine::SetTimeScale(float s) { time_.timeScale = std::isfinite(s) && s > 0.0f ? s : 0.0f; }
 
 SettingsStore& Engine::Settings() {
   if (!settings_) {
@@ -63,29 +70,29 @@ bool Engine::LoadScene(const std::string& name) {
     Log::Warn("unknown scene \"" + name + "\"; staying in the current scene");
     return false;
   }
-  if (!inFrame_) {
-    SwitchScene(name);
+  if (inFrame_ || switching_) {
+    pendingScene_ = name;
     return true;
-  }
-  pendingScene_ = name;
-  return true;
-}
-
-bool Engine::LoadSceneNow(const std::string& name) {
-  if (!HasScene(name)) {
-    Log::Warn("unknown scene \"" + name + "\"; staying in the current scene");
-    return false;
   }
   SwitchScene(name);
   return true;
 }
 
-void Engine::SwitchScene(const std::string& name) {
+bool Engine::LoadSceneNow(const std::string& name) { return LoadScene(name); }
+
+void Engine::SwitchScene(std::string name) {
   pendingScene_.reset();
+  switching_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{switching_};
   if (scene_) {
     scene_->EndAll();
     scene_.reset();
   }
+  // What the old scene asked for while it ended is moot; the new scene's builder may still ask.
+  pendingScene_.reset();
   scene_ = std::make_unique<Scene>(*this, name);
   builders_.at(name)(*scene_);
 }
@@ -100,8 +107,13 @@ void Engine::SwitchScene(const std::string& name) {
 //  7. delayed and pending removals, then freeing of removed objects
 //  8. a scene change asked for during the frame
 void Engine::Frame(double unscaledSeconds) {
-  if (!(unscaledSeconds >= 0.0)) unscaledSeconds = 0.0;
+  if (!(unscaledSeconds >= 0.0) || !std::isfinite(unscaledSeconds)) unscaledSeconds = 0.0;
   inFrame_ = true;
+  // A component that throws leaves the frame; the engine must not think it is still in one.
+  struct Leave {
+    bool& flag;
+    ~Leave() { flag = false; }
+  } leave{inFrame_};
   time_.frameCount += 1;
   time_.unscaledDeltaTime = static_cast<float>(unscaledSeconds);
   time_.deltaTime = static_cast<float>(unscaledSeconds) * time_.timeScale;
@@ -114,7 +126,8 @@ void Engine::Frame(double unscaledSeconds) {
     s.StartPending();
     s.UpdateAll();
     s.TickRoutines();
-    for (auto& l : frameListeners_) l(*this, unscaledSeconds);
+    // By index: a listener may add a listener.
+    for (size_t i = 0; i < frameListeners_.size(); ++i) frameListeners_[i](*this, unscaledSeconds);
     s.StepSystems();
     s.LateUpdateAll();
     if (guiRunner_) {
@@ -125,7 +138,7 @@ void Engine::Frame(double unscaledSeconds) {
     }
     s.Cleanup();
   } else {
-    for (auto& l : frameListeners_) l(*this, unscaledSeconds);
+    for (size_t i = 0; i < frameListeners_.size(); ++i) frameListeners_[i](*this, unscaledSeconds);
   }
   input_.EndFrame();
   inFrame_ = false;

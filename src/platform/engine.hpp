@@ -48,7 +48,8 @@ class Engine {
   // --- services
   GameTime& Time() { return time_; }
   const GameTime& Time() const { return time_; }
-  void SetTimeScale(float s) { time_.timeScale = s; }
+  /// 1 runs, 0 pauses; a negative or non-finite scale counts as 0.
+  void SetTimeScale(float s);
   float TimeScale() const { return time_.timeScale; }
   WallClock& Clock() { return *clock_; }
   void SetClock(std::unique_ptr<WallClock> clock) { clock_ = std::move(clock); }
@@ -78,12 +79,18 @@ class Engine {
   void RegisterScene(const std::string& name, SceneBuilder builder);
   bool HasScene(const std::string& name) const;
   std::vector<std::string> SceneNames() const;
-  /// Loads the scene at the end of the current frame (at once when no frame runs).
+  /// Loads the scene at the end of the current frame (at once when no frame runs). The old scene's
+  /// objects all end (OnDestroy) before the new scene is built; static state is untouched.
   /// An unknown name writes a clear error line, returns false, and the current scene stays.
+  /// Asked for by a scene builder, the load waits for the end of the next frame; asked for by an
+  /// ending scene (its OnDestroy calls), it is dropped.
   bool LoadScene(const std::string& name);
   Scene* CurrentScene() const { return scene_.get(); }
-  /// Loads a scene right now (start-up and tests).
+  /// Loads a scene right now (start-up and tests). Called during a frame it waits for the frame's
+  /// end like LoadScene, as the running scene cannot go while its components are being called.
   bool LoadSceneNow(const std::string& name);
+  /// The scene that will be loaded at the end of the frame, if one was asked for.
+  const std::optional<std::string>& PendingScene() const { return pendingScene_; }
 
   // --- the frame loop
   /// One frame of `unscaledSeconds` (see the order in engine.cpp).
@@ -97,7 +104,8 @@ class Engine {
   void SetGuiPassRunner(std::function<void(Scene&)> runner) { guiRunner_ = std::move(runner); }
 
  private:
-  void SwitchScene(const std::string& name);
+  // By value: the name may live in pendingScene_, which the switch clears.
+  void SwitchScene(std::string name);
 
   EngineOptions options_;
   GameTime time_;
@@ -111,6 +119,7 @@ class Engine {
   std::unique_ptr<Scene> scene_;
   std::optional<std::string> pendingScene_;
   bool inFrame_ = false;
+  bool switching_ = false;  // a scene is being ended or built, or the engine is going
   bool quit_ = false;
   std::unordered_map<std::type_index, std::any> services_;
   std::vector<std::function<void(Engine&, double)>> frameListeners_;

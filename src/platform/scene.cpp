@@ -30,11 +30,17 @@ SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
   auto obj = std::make_shared<SceneObject>(*this, std::move(name));
   SceneObject* raw = obj.get();
   objects_.push_back(std::move(obj));
-  if (parent) {
+  if (parent && parent->scene_ == this) {
     raw->parent_ = parent;
     parent->children_.push_back(raw);
   } else {
     roots_.push_back(raw);
+  }
+  // Under a removed object, or while the scene ends, the object is born removed: it would
+  // otherwise outlive its parent or never get its OnDestroy.
+  if ((raw->parent_ && raw->parent_->removed_) || ending_) {
+    raw->removed_ = true;
+    anyRemoved_ = true;
   }
   return raw;
 }
@@ -165,6 +171,9 @@ void Scene::Cleanup() {
   }
   if (!anyRemoved_) return;
   anyRemoved_ = false;
+  // Nothing live may keep a parent that is about to be freed.
+  for (auto& o : objects_)
+    if (!o->removed_ && o->parent_ && o->parent_->removed_) o->RemoveSubtree();
   std::erase_if(running_, [](Component* c) { return c->removed_; });
   std::erase_if(pendingStart_, [](Component* c) { return c->removed_; });
   std::erase_if(routines_, [](const RunningRoutine& r) { return !r.owner; });
@@ -181,6 +190,8 @@ void Scene::Cleanup() {
 void Scene::EndAll() {
   if (ending_) return;
   ending_ = true;
+  // An OnDestroy may create objects; they are born removed (see CreateObject), so one pass over
+  // a copy of the roots ends everything.
   for (auto* r : std::vector<SceneObject*>(roots_)) r->RemoveSubtree();
   pendingStart_.clear();
   running_.clear();

@@ -52,6 +52,8 @@ Vec3 SceneObject::InverseTransformPoint(const Vec3& world) const {
 
 void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
   if (parent == parent_ || parent == this || (parent && parent->IsDescendantOf(this))) return;
+  // A removed parent is freed at frame end and another scene's objects are not ours.
+  if (parent && (parent->removed_ || parent->scene_ != scene_)) return;
   Vec3 pos = Position();
   Quat rot = Rotation();
   if (parent_) {
@@ -97,6 +99,11 @@ void SceneObject::Attach(std::shared_ptr<Component> c) {
   c->owner_ = this;
   Component* raw = c.get();
   components_.push_back(std::move(c));
+  if (removed_) {
+    // Added to a removed object: it never runs and goes with the object.
+    raw->removed_ = true;
+    return;
+  }
   scene_->RegisterComponent(raw);
 }
 

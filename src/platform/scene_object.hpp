@@ -60,7 +60,9 @@ class SceneObject final : public Object {
 
   // --- hierarchy
   SceneObject* Parent() const { return parent_; }
-  /// Re-parents; with keepWorld the world position and rotation stay as they were. nullptr makes it a root.
+  /// Re-parents as the last child of `parent`; with keepWorld the world position and rotation stay
+  /// as they were. nullptr makes it a root. Itself, a descendant, a removed object or another
+  /// scene's object as the parent changes nothing.
   void SetParent(SceneObject* parent, bool keepWorld = true);
   const std::vector<SceneObject*>& Children() const { return children_; }
   size_t ChildCount() const { return children_.size(); }
