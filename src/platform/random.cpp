@@ -1,5 +1,7 @@
 #include "platform/random.hpp"
 
+#include <cmath>
+
 namespace gr {
 namespace {
 // splitmix64 seeding into xoshiro256**: small, fast and fully specified, unlike std distributions.
@@ -43,7 +45,10 @@ int Random::Range(int low, int high) {
 
 float Random::RangeF(float low, float high) {
   double u = static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0);
-  return static_cast<float>(low + (high - low) * u);
+  float r = static_cast<float>(low + (static_cast<double>(high) - low) * u);
+  // Rounding to float can land on `high` itself; the range is half-open.
+  if (high > low && r >= high) r = std::nextafter(high, low);
+  return r;
 }
 
 }  // namespace gr
