@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -10,126 +12,277 @@
 
 namespace gr {
 
-// Writes go to an open transaction that Flush commits, so a crash loses at most the unflushed
-// writes; SQLite's journal keeps the file whole.
-struct SettingsStore::Impl {
-  sqlite3* db = nullptr;
-  bool inTransaction = false;
-  bool persistent = false;
+// The values live in memory for the whole run; the file is read once when the store opens and
+// written only by Flush, in one transaction, so a crash or a full disk loses at most the
+// unflushed writes and never leaves a half-written file (SQLite's journal sees to that).
+using Values = std::map<std::string, std::string, std::less<>>;
 
-  ~Impl() {
-    if (db) {
-      if (inTransaction) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-      sqlite3_close(db);
-    }
-  }
-  bool Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
-  bool Open(const std::string& path) {
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
-    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) return Fail();
-    sqlite3_busy_timeout(db, 2000);
-    if (!Exec("PRAGMA journal_mode=WAL") && !Exec("PRAGMA journal_mode=DELETE")) return Fail();
-    if (!Exec("CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)"))
-      return Fail();
-    // A damaged file can open and still fail here.
-    sqlite3_stmt* st = nullptr;
-    bool ok = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK &&
-              sqlite3_step(st) == SQLITE_ROW &&
-              std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "ok";
-    sqlite3_finalize(st);
-    if (!ok) return Fail();
-    persistent = true;
-    return true;
-  }
-  bool Fail() {
+struct SettingsStore::Impl {
+  sqlite3* db = nullptr;  // nullptr: memory only
+  Values values;
+  Values unflushed;
+  bool warnedFlush = false;
+
+  ~Impl() { Close(); }
+  void Close() {
     if (db) sqlite3_close(db);
     db = nullptr;
-    return false;
-  }
-  void OpenMemory() {
-    sqlite3_open(":memory:", &db);
-    Exec("CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)");
-    persistent = false;
   }
 };
 
-SettingsStore::SettingsStore() : impl_(std::make_unique<Impl>()), path_(":memory:") { impl_->OpenMemory(); }
+namespace {
+
+enum class OpenResult { Ok, Broken, ReadOnly, Unusable };
+
+bool IsBrokenCode(int rc) {
+  rc &= 0xff;
+  return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT || rc == SQLITE_FORMAT;
+}
+
+std::string ErrorText(sqlite3* db, int rc) { return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc); }
+
+// Checks the file and reads every value of an open connection. Broken: the file is damaged or
+// not ours; Unusable: it could not be read (locked, no access), which says nothing about it.
+OpenResult ReadAll(sqlite3* db, Values& values, std::string& why) {
+  values.clear();
+  auto failed = [&](int rc) {
+    why = sqlite3_errmsg(db);
+    return IsBrokenCode(rc) ? OpenResult::Broken : OpenResult::Unusable;
+  };
+  // A damaged file can open and still fail here, or report what is wrong as rows.
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_step(st);
+  if (rc != SQLITE_ROW) {
+    sqlite3_finalize(st);
+    return failed(rc);
+  }
+  auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+  std::string verdict = text ? text : "integrity check failed";
+  sqlite3_finalize(st);
+  if (verdict != "ok") {
+    why = verdict;
+    return OpenResult::Broken;
+  }
+
+  bool hasTable = false;
+  rc = sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'settings'", -1, &st,
+                          nullptr);
+  if (rc == SQLITE_OK) hasTable = sqlite3_step(st) == SQLITE_ROW;
+  sqlite3_finalize(st);
+  if (rc != SQLITE_OK) return failed(rc);
+  if (!hasTable) return OpenResult::Ok;
+  rc = sqlite3_prepare_v2(db, "SELECT key, value FROM settings", -1, &st, nullptr);
+  if (rc != SQLITE_OK) {
+    // A table of that name without our columns: not our file.
+    why = sqlite3_errmsg(db);
+    return rc == SQLITE_ERROR || IsBrokenCode(rc) ? OpenResult::Broken : OpenResult::Unusable;
+  }
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    auto column = [&](int i) {
+      auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+      return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(st, i))) : std::string();
+    };
+    values[column(0)] = column(1);
+  }
+  sqlite3_finalize(st);
+  return rc == SQLITE_DONE ? OpenResult::Ok : failed(rc);
+}
+
+// A WAL file in a folder that refuses its side files cannot be read the usual way; opened as
+// immutable it can (a cleanly closed WAL file holds everything in the main file).
+bool ReadImmutable(const std::string& path, Values& values) {
+  std::string uri = "file:";
+  for (char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
+      uri += hex;
+    } else {
+      uri += c;
+    }
+  }
+  uri += "?immutable=1";
+  sqlite3* db = nullptr;
+  std::string why;
+  bool ok = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
+            ReadAll(db, values, why) == OpenResult::Ok;
+  sqlite3_close(db);
+  if (!ok) values.clear();
+  return ok;
+}
+
+// Whether new files can be made beside `path` (SQLite's journal needs that), found without
+// writing to the store itself.
+bool FolderWritable(const std::string& path) {
+  const std::string probe = path + "-probe";
+  std::FILE* f = std::fopen(probe.c_str(), "wx");
+  if (!f) return errno == EEXIST && std::remove(probe.c_str()) == 0 && FolderWritable(path);
+  std::fclose(f);
+  std::remove(probe.c_str());
+  return true;
+}
+
+// Opens `path`, reading every value into `values`. On ReadOnly the values are those of the file;
+// otherwise on failure they are empty and `why` says what went wrong.
+OpenResult OpenFile(const std::string& path, sqlite3*& opened, Values& values, std::string& why) {
+  namespace fs = std::filesystem;
+  values.clear();
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    why = ErrorText(db, rc);
+    sqlite3_close(db);
+    std::error_code ec;
+    if (fs::is_regular_file(path, ec) && ReadImmutable(path, values)) return OpenResult::ReadOnly;
+    return OpenResult::Unusable;
+  }
+  sqlite3_busy_timeout(db, 2000);
+  OpenResult read = ReadAll(db, values, why);
+  if (read != OpenResult::Ok) {
+    sqlite3_close(db);
+    std::error_code ec;
+    if (read == OpenResult::Unusable && fs::is_regular_file(path, ec) && ReadImmutable(path, values))
+      return OpenResult::ReadOnly;
+    values.clear();
+    return read;
+  }
+  if (sqlite3_db_readonly(db, "main") == 1 || !FolderWritable(path)) {
+    why = sqlite3_db_readonly(db, "main") == 1 ? "the file is write-protected" : "its folder is write-protected";
+    sqlite3_close(db);
+    return OpenResult::ReadOnly;
+  }
+  // WAL: a flush is one synced append, and a reader never blocks the writer. Without it (a file
+  // system that cannot share memory) the rollback journal does the same job, only slower.
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  rc = sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)",
+                    nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    why = sqlite3_errmsg(db);
+    sqlite3_close(db);
+    values.clear();
+    return IsBrokenCode(rc) ? OpenResult::Broken : OpenResult::Unusable;
+  }
+  opened = db;
+  return OpenResult::Ok;
+}
+
+// Moves the file (and SQLite's side files, which belong to it) to a free ".broken" name.
+bool MoveAside(const std::string& path, std::string& aside, std::string& why) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  aside = path + ".broken";
+  for (int i = 1; fs::exists(aside, ec) || fs::exists(aside + "-wal", ec); ++i)
+    aside = path + ".broken" + std::to_string(i);
+  fs::rename(path, aside, ec);
+  if (ec) {
+    why = ec.message();
+    return false;
+  }
+  for (const char* side : {"-wal", "-shm", "-journal"}) {
+    std::error_code sideEc;
+    if (fs::exists(path + side, sideEc)) fs::rename(path + side, aside + side, sideEc);
+  }
+  return true;
+}
+
+}  // namespace
+
+SettingsStore::SettingsStore() : impl_(std::make_unique<Impl>()), path_(":memory:") {}
 
 SettingsStore::SettingsStore(const std::string& path) : impl_(std::make_unique<Impl>()), path_(path) {
+  if (path.empty() || path == ":memory:") return;
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::path p(path);
   if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
-  if (impl_->Open(path)) return;
-  if (fs::exists(p, ec)) {
-    std::string aside = path + ".broken";
-    for (int i = 1; fs::exists(aside, ec); ++i) aside = path + ".broken" + std::to_string(i);
-    fs::rename(p, aside, ec);
-    fs::remove(path + "-wal", ec);
-    fs::remove(path + "-shm", ec);
-    if (!ec) {
-      Log::Warn("settings file " + path + " was not a readable settings database; moved it to " + aside +
-                " and started with empty settings");
-      if (impl_->Open(path)) return;
-    }
+
+  std::string why;
+  switch (OpenFile(path, impl_->db, impl_->values, why)) {
+    case OpenResult::Ok:
+      return;
+    case OpenResult::ReadOnly:
+      Log::Warn("settings file " + path + " cannot be written (" + why +
+                "); changes are kept in memory for this run");
+      return;
+    case OpenResult::Unusable:
+      impl_->values.clear();
+      Log::Warn("settings file " + path + " cannot be used (" + why + "); settings are kept in memory for this run");
+      return;
+    case OpenResult::Broken:
+      break;
   }
-  Log::Warn("settings file " + path + " cannot be used; settings are kept in memory for this run");
-  impl_->OpenMemory();
+  impl_->values.clear();
+  std::string aside, moveWhy;
+  if (!MoveAside(path, aside, moveWhy)) {
+    Log::Warn("settings file " + path + " is not a readable settings database (" + why +
+              ") and cannot be moved aside (" + moveWhy + "); settings are kept in memory for this run");
+    return;
+  }
+  Log::Warn("settings file " + path + " was not a readable settings database (" + why + "); moved it to " + aside +
+            " and started with empty settings");
+  if (OpenFile(path, impl_->db, impl_->values, why) != OpenResult::Ok) {
+    impl_->values.clear();
+    Log::Warn("settings file " + path + " cannot be created (" + why + "); settings are kept in memory for this run");
+  }
 }
 
 SettingsStore::~SettingsStore() = default;
 
-bool SettingsStore::Persistent() const { return impl_->persistent; }
+bool SettingsStore::Persistent() const { return impl_->db != nullptr; }
 
 std::string SettingsStore::Get(std::string_view key) const {
-  sqlite3_stmt* st = nullptr;
-  std::string out;
-  if (sqlite3_prepare_v2(impl_->db, "SELECT value FROM settings WHERE key = ?1", -1, &st, nullptr) != SQLITE_OK)
-    return out;
-  sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-  if (sqlite3_step(st) == SQLITE_ROW) {
-    auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    int n = sqlite3_column_bytes(st, 0);
-    if (text) out.assign(text, static_cast<size_t>(n));
-  }
-  sqlite3_finalize(st);
-  return out;
+  auto it = impl_->values.find(key);
+  return it == impl_->values.end() ? std::string() : it->second;
 }
 
-bool SettingsStore::Has(std::string_view key) const {
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(impl_->db, "SELECT 1 FROM settings WHERE key = ?1", -1, &st, nullptr) != SQLITE_OK)
-    return false;
-  sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-  bool has = sqlite3_step(st) == SQLITE_ROW;
-  sqlite3_finalize(st);
-  return has;
-}
+bool SettingsStore::Has(std::string_view key) const { return impl_->values.find(key) != impl_->values.end(); }
 
 void SettingsStore::Set(std::string_view key, std::string_view value) {
-  if (!impl_->inTransaction) impl_->inTransaction = impl_->Exec("BEGIN IMMEDIATE");
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(impl_->db, "INSERT INTO settings (key, value) VALUES (?1, ?2) "
-                                    "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                         -1, &st, nullptr) != SQLITE_OK)
-    return;
-  sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-  sqlite3_bind_text(st, 2, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-  if (sqlite3_step(st) != SQLITE_DONE) Log::Warn(std::string("settings write failed: ") + sqlite3_errmsg(impl_->db));
-  sqlite3_finalize(st);
+  impl_->values.insert_or_assign(std::string(key), std::string(value));
+  impl_->unflushed.insert_or_assign(std::string(key), std::string(value));
 }
 
 void SettingsStore::Flush() {
-  if (impl_->inTransaction) {
-    if (!impl_->Exec("COMMIT")) Log::Warn(std::string("settings flush failed: ") + sqlite3_errmsg(impl_->db));
-    impl_->inTransaction = false;
+  Impl& m = *impl_;
+  if (!m.db) {
+    m.unflushed.clear();
+    return;
   }
+  if (m.unflushed.empty()) return;
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_exec(m.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_prepare_v2(m.db,
+                            "INSERT INTO settings (key, value) VALUES (?1, ?2) "
+                            "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                            -1, &st, nullptr);
+  for (auto it = m.unflushed.begin(); rc == SQLITE_OK && it != m.unflushed.end(); ++it) {
+    sqlite3_bind_text(st, 1, it->first.data(), static_cast<int>(it->first.size()), SQLITE_STATIC);
+    sqlite3_bind_text(st, 2, it->second.data(), static_cast<int>(it->second.size()), SQLITE_STATIC);
+    rc = sqlite3_step(st);
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(m.db, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) {
+    m.unflushed.clear();
+    m.warnedFlush = false;
+    return;
+  }
+  std::string why = sqlite3_errmsg(m.db);
+  if (!sqlite3_get_autocommit(m.db)) sqlite3_exec(m.db, "ROLLBACK", nullptr, nullptr, nullptr);
+  // The values stay in memory and unflushed, so a later Flush may still save them.
+  if (!m.warnedFlush) Log::Warn("settings could not be saved to " + path_ + " (" + why + "); will retry");
+  m.warnedFlush = true;
 }
 
 std::string SettingsStore::DefaultPath() {
   if (const char* env = std::getenv("GR_SETTINGS"); env && *env) return env;
   std::string base;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+  // The base directory spec ignores a relative XDG_DATA_HOME.
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
     base = xdg;
   else if (const char* home = std::getenv("HOME"); home && *home)
     base = std::string(home) + "/.local/share";
