@@ -24,15 +24,16 @@ std::optional<SystemLanguage> ParseLanguage(const std::string& code) {
 }
 
 SystemLanguage DetectSystemLanguage() {
+  // LC_ALL and LC_MESSAGES override LANG; SDL builds its list on Unix from LANG and LANGUAGE
+  // alone, so when either is set it speaks first.
+  for (const char* var : {"LC_ALL", "LC_MESSAGES"})
+    if (const char* v = std::getenv(var); v && *v) return LanguageFromLocale(v);
   if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
     std::string first = locales[0].language ? locales[0].language : "";
     SDL_free(locales);
     if (!first.empty()) return LanguageFromLocale(first);
   }
-  for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* v = std::getenv(var);
-    if (v && *v && std::string(v) != "C" && std::string(v) != "POSIX") return LanguageFromLocale(v);
-  }
+  if (const char* v = std::getenv("LANG"); v && *v) return LanguageFromLocale(v);
   return SystemLanguage::English;
 }
 
