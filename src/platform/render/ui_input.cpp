@@ -149,10 +149,7 @@ bool UiInput::Route(const UiTree& tree, const std::vector<Pointer>& pointers, fl
     Track* t = Find(p.id);
     if (t && p.down && !p.released) {
       if (TableView* table = t->table.Get(); table && !t->consumed) {
-        if (!t->scrolling && std::fabs(p.position.y - t->start.y) > kDragThreshold) {
-          t->scrolling = true;
-          t->last = p.position;
-        }
+        if (!t->scrolling && std::fabs(p.position.y - t->start.y) > kDragThreshold) t->scrolling = true;
         if (t->scrolling) table->ScrollBy(-(p.position.y - t->last.y) / std::max(t->scale, 1e-3f));
       }
       t->last = p.position;
