@@ -1,0 +1,192 @@
+// Costs of a race on the real track scenes, headless.
+//
+// BM_GameLogicFrame/cars: one frame of game logic, every component's start-up, per-frame and late
+//   per-frame call, routines, the headless GUI pass and removals, without the physics step; the
+//   race is under way (the cars are driving). Timed frame parts only (manual time).
+// BM_PhysicsStep/cars: the same frames' physics step alone (one fixed 60 Hz step).
+// BM_HeadlessRace/track: a whole 3-lap race with 8 cars from the scene load to the player's
+//   finish, the player on autopilot. One iteration is one race. sim_x is simulated seconds per
+//   second of wall clock (target >= 300); cpu_us_per_car_sim_s is CPU microseconds per car per
+//   simulated second (target <= 400); load_ms is the scene's build and first frame.
+//
+// The track scenes have 16 grid slots: a race asked for 21 cars puts 16 on the grid, and the
+// counter "cars" says how many raced.
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "content/content.hpp"
+#include "platform/engine.hpp"
+#include "platform/immediate_gui.hpp"
+#include "platform/log.hpp"
+#include "platform/scene.hpp"
+#include "platform/scene_object.hpp"
+#include "platform/vehicle/ai_driver.hpp"
+#include "platform/vehicle/route_tracker.hpp"
+#include "platform/vehicle/user_driver.hpp"
+#include "race/race_manager.hpp"
+
+namespace gr {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char* const kTracks[] = {"SceneRodnyeProstory", "SceneDesert", "SceneMountain", "SceneSnowHills",
+                               "SceneAmazingField",   "ScenePlato",  "SceneKraya",    "SceneDistantTown"};
+
+double CpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// The player's car drives itself from the start signal on, as in the soak.
+void Autopilot(Engine&, double) {
+  RaceManager* race = RaceManager::RaceManagerObject.Get();
+  if (!race || !race->StartTime) return;
+  SceneObject* car = race->Player.Get();
+  if (!car) return;
+  if (auto* user = car->GetComponent<UserDriver>(); user && user->Enabled()) user->SetEnabled(false);
+  if (auto* ai = car->GetComponent<AiDriver>()) {
+    if (!ai->Target())
+      if (auto* tracker = car->GetComponent<RouteTracker>()) ai->SetTarget(tracker->target.Get());
+    if (!ai->Enabled()) ai->SetEnabled(true);
+  }
+}
+
+struct TrackRace {
+  std::unique_ptr<Engine> engine;
+
+  TrackRace(const char* scene, int racers, int laps) {
+    Log::Clear();
+    EngineOptions o;
+    o.headless = true;
+    o.settingsPath = ":memory:";
+    o.seed = 7;
+    engine = std::make_unique<Engine>(o);
+    RegisterContent(*engine);
+    engine->AddFrameListener(Autopilot);
+    RaceManager::Results.reset();
+    RaceManager::PlayerCarModel = CarModel::Vaz2107;
+    RaceManager::PlayerCarColor = CarColor::Red;
+    RaceManager::LapCount = laps;
+    RaceManager::RacersCount = racers;
+    RaceManager::PlayerName = "Bench";
+    RaceManager::IsPursuitOn = false;
+    engine->LoadSceneNow(scene);
+  }
+  ~TrackRace() {
+    engine.reset();
+    RaceManager::Results.reset();
+    RaceManager::RaceManagerObject.Reset();
+  }
+  RaceManager* Race() const { return RaceManager::RaceManagerObject.Get(); }
+  int Cars() const { return Race() ? static_cast<int>(Race()->Opponents.size()) + (Race()->Player ? 1 : 0) : 0; }
+  bool Started() const { return Race() && Race()->StartTime.has_value(); }
+
+  // One frame in the engine's order, with the logic and the physics parts timed apart.
+  void TimedFrame(double& logicSeconds, double& physicsSeconds) {
+    Engine& e = *engine;
+    const double step = e.Options().fixedStep;
+    GameTime& t = e.Time();
+    t.frameCount += 1;
+    t.unscaledDeltaTime = static_cast<float>(step);
+    t.deltaTime = static_cast<float>(step) * t.timeScale;
+    t.time += static_cast<double>(t.deltaTime);
+    t.unscaledTime += step;
+    e.Clock().Advance(step);
+    Scene& s = *e.CurrentScene();
+    const auto t0 = Clock::now();
+    s.StartPending();
+    s.UpdateAll();
+    s.TickRoutines();
+    const auto t1 = Clock::now();
+    Autopilot(e, step);  // the frame listeners' place; not timed
+    const auto t2 = Clock::now();
+    s.StepSystems();
+    const auto t3 = Clock::now();
+    s.LateUpdateAll();
+    if (auto* rec = dynamic_cast<RecordingGui*>(&e.Gui())) rec->BeginPass();
+    s.GuiPass();
+    s.Cleanup();
+    const auto t4 = Clock::now();
+    e.Input().EndFrame();
+    logicSeconds = std::chrono::duration<double>((t1 - t0) + (t4 - t3)).count();
+    physicsSeconds = std::chrono::duration<double>(t3 - t2).count();
+  }
+
+  // Through the countdown and a few seconds of racing, so the cars are spread out and driving.
+  void GetGoing() {
+    engine->RunUntil([this] { return Started(); }, 60 * 20);
+    engine->RunFrames(3 * 60);
+  }
+};
+
+void FrameBench(benchmark::State& state, bool physics) {
+  TrackRace race(kTracks[0], static_cast<int>(state.range(0)), 1000);
+  race.GetGoing();
+  if (!race.Started()) {
+    state.SkipWithError("the race did not start");
+    return;
+  }
+  double total = 0;
+  for (auto _ : state) {
+    double logic = 0, phys = 0;
+    race.TimedFrame(logic, phys);
+    state.SetIterationTime(physics ? phys : logic);
+    total += physics ? phys : logic;
+  }
+  const int cars = race.Cars();
+  state.counters["cars"] = cars;
+  // Microseconds of this part per car per simulated second (60 frames).
+  if (cars > 0 && state.iterations() > 0)
+    state.counters["us_per_car_sim_s"] = total / static_cast<double>(state.iterations()) * 60.0 * 1e6 / cars;
+}
+
+void BM_GameLogicFrame(benchmark::State& state) { FrameBench(state, false); }
+void BM_PhysicsStep(benchmark::State& state) { FrameBench(state, true); }
+BENCHMARK(BM_GameLogicFrame)->ArgName("cars")->Arg(1)->Arg(8)->Arg(12)->Arg(21)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep)->ArgName("cars")->Arg(1)->Arg(8)->Arg(12)->Arg(21)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_HeadlessRace(benchmark::State& state) {
+  const char* scene = kTracks[state.range(0)];
+  state.SetLabel(scene);
+  double simulated = 0, wall = 0, cpu = 0, load = 0;
+  int cars = 0;
+  bool finished = true;
+  for (auto _ : state) {
+    const auto w0 = Clock::now();
+    TrackRace race(scene, 8, 3);
+    race.engine->RunFrames(1);
+    const auto w1 = Clock::now();
+    const double c0 = CpuSeconds();
+    const double simStart = race.engine->Time().unscaledTime;
+    // 15 minutes of game time at most; a 3-lap race takes a few.
+    finished = race.engine->RunUntil([] { return RaceManager::Results.has_value(); }, 60 * 60 * 15) && finished;
+    const double c1 = CpuSeconds();
+    const auto w2 = Clock::now();
+    cars = race.Cars();
+    simulated += race.engine->Time().unscaledTime - simStart;
+    load += std::chrono::duration<double>(w1 - w0).count();
+    wall += std::chrono::duration<double>(w2 - w1).count();
+    cpu += c1 - c0;
+    state.SetIterationTime(std::chrono::duration<double>(w2 - w0).count());
+  }
+  if (!finished) state.SkipWithError("the player did not finish within 15 minutes of game time");
+  const double n = static_cast<double>(state.iterations());
+  state.counters["cars"] = cars;
+  state.counters["sim_s"] = simulated / n;
+  state.counters["sim_x"] = wall > 0 ? simulated / wall : 0.0;
+  state.counters["cpu_us_per_car_sim_s"] = simulated > 0 && cars > 0 ? cpu * 1e6 / (cars * simulated) : 0.0;
+  state.counters["load_ms"] = load * 1e3 / n;
+}
+BENCHMARK(BM_HeadlessRace)->ArgName("track")->DenseRange(0, 7)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace gr
+
+BENCHMARK_MAIN();
