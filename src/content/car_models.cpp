@@ -9,7 +9,6 @@
 #include "content/car_body.hpp"
 #include "content/car_data.hpp"
 #include "content/colour_materials.hpp"
-#include "content/tracker_target_link.hpp"
 #include "platform/mesh.hpp"
 #include "platform/physics/rigid_body.hpp"
 #include "platform/scene_object.hpp"
@@ -359,7 +358,6 @@ SceneObject* BuildCar(Scene& scene, CarModel model, CarTemplateKind kind) {
   ai->cornerCaution = aiData.cornerCaution;
   car->AddComponent<UserDriver>()->SetEnabled(false);
   car->AddComponent<RouteTracker>();
-  car->AddComponent<TrackerTargetLink>();
   if (kind == CarTemplateKind::Race) {
     car->AddComponent<LapCounter>();
     car->AddComponent<EmergencyReverseMovement>();

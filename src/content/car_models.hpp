@@ -21,8 +21,8 @@ enum class CarTemplateKind {
 
 /// The template of one model. The copy's root is named after the model ("Vaz2107", ...); the
 /// AiDriver is on (the race set-up switches it off), the UserDriver off, and the RouteTracker has
-/// no preset target: it makes "<car name> Waypoint Target" when it starts, which the car's
-/// TrackerTargetLink hands to the AiDriver.
+/// no preset target: it makes "<car name> Waypoint Target" when it starts, and the AiDriver, given
+/// no target of its own, steers at that.
 Template MakeCarTemplate(CarModel model, CarTemplateKind kind = CarTemplateKind::Race);
 
 /// The five race templates in the order the race controller expects:

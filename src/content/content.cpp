@@ -1,14 +1,18 @@
 #include "content/content.hpp"
 
 #include "ads/ad_networks.hpp"
+#include "content/colour_materials.hpp"
 #include "content/showcase_scene.hpp"
+#include "content/track_builder.hpp"
 #include "platform/engine.hpp"
 
 namespace gr {
 
 void RegisterContent(Engine& engine) {
+  RegisterColourMaterials();
   AttachAdNetworks(engine);
   RegisterShowcaseScene(engine);
+  RegisterTrackScenes(engine);
 }
 
 }  // namespace gr

@@ -97,19 +97,37 @@ void MeshBuilder::CylinderX(size_t slot, const Vec3& c, float radius, float half
   }
 }
 
-void MeshBuilder::CylinderY(size_t slot, const Vec3& base, float rb, float rt, float height, int sides) {
+void MeshBuilder::CylinderY(size_t slot, const Vec3& base, float rb, float rt, float height, int sides, bool caps,
+                            float turn) {
   const Vec3 top = base + Vec3(0, height, 0);
+  const float off = turn * kPi / 180.0f;
   for (int i = 0; i < sides; ++i) {
-    float a0 = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(sides);
-    float a1 = 2.0f * kPi * static_cast<float>(i + 1) / static_cast<float>(sides);
+    float a0 = off + 2.0f * kPi * static_cast<float>(i) / static_cast<float>(sides);
+    float a1 = off + 2.0f * kPi * static_cast<float>(i + 1) / static_cast<float>(sides);
     Vec3 d0(std::cos(a0), 0, std::sin(a0)), d1(std::cos(a1), 0, std::sin(a1));
     Vec3 out = d0 + d1;
     if (rt > 1e-4f)
       OrientedQuad(slot, base + d0 * rb, base + d1 * rb, top + d1 * rt, top + d0 * rt, out);
     else
       OrientedTriangle(slot, base + d0 * rb, base + d1 * rb, top, out);
-    OrientedTriangle(slot, base, base + d0 * rb, base + d1 * rb, -kWorldUp);
+    if (!caps) continue;
+    if (rb > 1e-4f) OrientedTriangle(slot, base, base + d0 * rb, base + d1 * rb, -kWorldUp);
+    if (rt > 1e-4f) OrientedTriangle(slot, top, top + d0 * rt, top + d1 * rt, kWorldUp);
   }
+}
+
+void MeshBuilder::Append(const MeshBuilder& other, const Mat4& transform) {
+  EnsureSlots(other.SlotCount());
+  const uint32_t base = static_cast<uint32_t>(mesh_.vertices.size());
+  const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(transform)));
+  for (const Vertex& v : other.mesh_.vertices) {
+    Vec3 p = Vec3(transform * Vec4(v.position, 1.0f));
+    Vec3 n = normalMatrix * v.normal;
+    float len = glm::length(n);
+    mesh_.vertices.push_back({p, len > 1e-12f ? n / len : v.normal, v.uv});
+  }
+  for (size_t s = 0; s < other.mesh_.submeshes.size(); ++s)
+    for (uint32_t i : other.mesh_.submeshes[s]) mesh_.submeshes[s].push_back(base + i);
 }
 
 float SubmeshArea(const Mesh& mesh, size_t slot) {

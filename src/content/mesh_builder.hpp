@@ -36,8 +36,15 @@ class MeshBuilder {
   void Hexahedron(size_t slot, const std::array<Vec3, 8>& corners);
   /// A cylinder along the X axis (wheels), `sides` facets.
   void CylinderX(size_t slot, const Vec3& center, float radius, float halfWidth, int sides);
-  /// An upright cylinder or cone (trunks, poles, firs): radii at the bottom and the top.
-  void CylinderY(size_t slot, const Vec3& base, float radiusBottom, float radiusTop, float height, int sides);
+  /// An upright cylinder or cone (trunks, poles, firs): radii at the bottom and the top. Without
+  /// `caps` only the sides are made (a trunk standing in the ground needs no bottom). `turn`
+  /// rotates the facets about the axis, in degrees.
+  void CylinderY(size_t slot, const Vec3& base, float radiusBottom, float radiusTop, float height, int sides,
+                 bool caps = true, float turn = 0.0f);
+
+  /// Appends every triangle of `other`, placed by `transform` (rotation, uniform scale, translation),
+  /// slot for slot.
+  void Append(const MeshBuilder& other, const Mat4& transform);
 
   /// Surface area of one slot's triangles (tests check that painted slots cover the body).
   float SlotArea(size_t slot) const;

@@ -1,0 +1,173 @@
+// garage-racer race: one race on a track, chosen on the command line instead of in the garage.
+//
+//   garage-racer race --headless --track SceneDesert --laps 2 --racers 6 --autopilot --seed 7
+//
+// The options fill the race settings as the garage menu would; with none of them the track scene
+// starts with no settings, as when it is opened on its own. Headless, the race runs on the fixed
+// step until the player finishes: the results table is printed (or, with --json, the same as JSON)
+// and the exit code is 0; 3 when --max-seconds of simulated time ran out first; 2 for a bad value.
+// Without --headless the race opens in a window.
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "app/command_line.hpp"
+#include "app/windowed.hpp"
+#include "cars/car_painter.hpp"
+#include "content/car_data.hpp"
+#include "content/headless_race.hpp"
+#include "content/track_builder.hpp"
+#include "platform/engine.hpp"
+#include "platform/log.hpp"
+#include "platform/vehicle/ai_driver.hpp"
+#include "platform/vehicle/user_driver.hpp"
+#include "race/race_manager.hpp"
+
+namespace gr {
+namespace {
+
+struct RaceCommandOptions {
+  std::string track;
+  std::optional<std::string> car, color, name, pursuit;
+  std::optional<int> laps, racers;
+  std::optional<double> maxSeconds;
+  bool autopilot = false;
+  bool json = false;
+};
+
+RaceCommandOptions raceOptions;
+CLI::App* raceCommand = nullptr;
+
+void AddRace(CLI::App& app, AppOptions&) {
+  raceCommand = app.add_subcommand("race", "run one race on a track (headless: print the results)");
+  raceCommand->fallthrough();  // --headless, --seed, --step, --lang and --verbose of the main command apply
+  auto& o = raceOptions;
+  raceCommand->add_option("--track", o.track, "track scene (SceneDesert) or Track name (Desert)")
+      ->required()
+      ->type_name("NAME");
+  raceCommand->add_option("--laps", o.laps, "laps to drive, 1 or more")->type_name("N");
+  raceCommand->add_option("--racers", o.racers, "cars on the grid, the player included (1 up to the grid's slots)")
+      ->type_name("N");
+  raceCommand->add_option("--car", o.car, "the player's car: Vaz2107, Vaz21099, VazNiva, Vaz2108 or Uaz469")
+      ->type_name("MODEL");
+  raceCommand->add_option("--color", o.color, "body colour: Red, Blue, Magenta, White, Black or Green")
+      ->type_name("COLOUR");
+  raceCommand->add_option("--name", o.name, "the player's name in the results")->type_name("TEXT");
+  raceCommand->add_option("--pursuit", o.pursuit, "police pursuit on or off")->type_name("on|off");
+  raceCommand->add_option("--max-seconds", o.maxSeconds, "limit of simulated seconds (default 3600)")
+      ->type_name("SECONDS");
+  raceCommand->add_flag("--autopilot", o.autopilot, "the player's car drives itself from the start signal");
+  raceCommand->add_flag("--json", o.json, "print the results as JSON");
+}
+
+// The scene a --track value names, or an error.
+std::optional<std::string> SceneOf(const std::string& track, std::string& error) {
+  for (const std::string& scene : TrackSceneNames())
+    if (scene == track || scene == "Scene" + track) return scene;
+  std::string list;
+  for (const std::string& scene : TrackSceneNames()) list += (list.empty() ? "" : ", ") + scene;
+  error = fmt::format("--track: \"{}\" is no track; the tracks are {} (or without \"Scene\")", track, list);
+  return std::nullopt;
+}
+
+std::optional<std::string> ValidateRace(const CLI::App&, const AppOptions& app) {
+  if (!raceCommand || !raceCommand->parsed()) return std::nullopt;
+  const auto& o = raceOptions;
+  std::string error;
+  if (!SceneOf(o.track, error)) return error;
+  if (o.laps && (*o.laps < 1 || *o.laps > 1000)) return fmt::format("--laps must be 1 to 1000, got {}", *o.laps);
+  if (o.racers && *o.racers < 1) return fmt::format("--racers must be 1 or more, got {}", *o.racers);
+  if (o.car) {
+    try {
+      CarModelByName(*o.car);
+    } catch (const std::out_of_range&) {
+      return fmt::format("--car: \"{}\" is no car; the cars are Vaz2107, Vaz21099, VazNiva, Vaz2108, Uaz469", *o.car);
+    }
+  }
+  if (o.color) {
+    try {
+      CarPainter::GetCarColorByColorName(*o.color);
+    } catch (const std::out_of_range&) {
+      return fmt::format("--color: \"{}\" is no colour; the colours are Red, Blue, Magenta, White, Black, Green",
+                         *o.color);
+    }
+  }
+  if (o.pursuit && *o.pursuit != "on" && *o.pursuit != "off")
+    return fmt::format("--pursuit takes on or off, got \"{}\"", *o.pursuit);
+  if (o.maxSeconds && !(*o.maxSeconds > 0.0 && *o.maxSeconds <= 1e7))
+    return fmt::format("--max-seconds must be more than 0, got {}", *o.maxSeconds);
+  if (!app.headless && (o.json || o.maxSeconds)) return "--json and --max-seconds need --headless";
+  return std::nullopt;
+}
+
+RaceRequest MakeRequest(const std::string& scene) {
+  const auto& o = raceOptions;
+  RaceRequest r;
+  r.scene = scene;
+  if (o.car) r.car = CarModelByName(*o.car);
+  if (o.color) r.color = CarPainter::GetCarColorByColorName(*o.color);
+  r.laps = o.laps;
+  r.racers = o.racers;
+  r.name = o.name;
+  if (o.pursuit) r.pursuit = *o.pursuit == "on";
+  r.autopilot = o.autopilot;
+  if (o.maxSeconds) r.maxSeconds = *o.maxSeconds;
+  return r;
+}
+
+// In a window the autopilot hands the car over once the race has started, frame by frame.
+void WindowedAutopilot(Engine&, double) {
+  RaceManager* race = RaceManager::RaceManagerObject.Get();
+  if (!race || !race->StartTime) return;
+  SceneObject* car = race->Player.Get();
+  if (!car) return;
+  if (auto* user = car->GetComponent<UserDriver>(); user && user->Enabled()) user->SetEnabled(false);
+  if (auto* ai = car->GetComponent<AiDriver>(); ai && !ai->Enabled()) ai->SetEnabled(true);
+}
+
+std::optional<int> RunRace(const CLI::App&, const AppOptions& app, Engine& engine) {
+  if (!raceCommand || !raceCommand->parsed()) return std::nullopt;
+  std::string error;
+  const std::string scene = *SceneOf(raceOptions.track, error);
+  if (!engine.HasScene(scene)) {
+    // The track's file is bad; its warning went out when the content was registered.
+    PrintUsageError(fmt::format("the track scene \"{}\" could not be built (see the warning above)", scene));
+    return 2;
+  }
+  // The grid's size limits the racers; it is the track's data, so it is checked now.
+  const int slots = LoadTrackGeometry(scene)->Data().gridSlots;
+  const int maxRacers = std::min(slots, RaceManager::NamePoolSize + 1);
+  if (raceOptions.racers && *raceOptions.racers > maxRacers) {
+    PrintUsageError(fmt::format("--racers must be 1 to {} on {} (its grid and the opponents' names), got {}", maxRacers,
+                                scene, *raceOptions.racers));
+    return 2;
+  }
+  RaceRequest request = MakeRequest(scene);
+  if (!app.headless) {
+    ApplyRaceSettings(request);
+    if (request.autopilot) engine.AddFrameListener(WindowedAutopilot);
+    engine.LoadSceneNow(scene);
+    return RunWindowed(engine, app);
+  }
+  RaceOutcome outcome = RunHeadlessRace(engine, request);
+  switch (outcome.end) {
+    case RaceOutcome::End::Finished:
+      std::fputs((raceOptions.json ? ResultsJson(outcome) : ResultsText(outcome)).c_str(), stdout);
+      return 0;
+    case RaceOutcome::End::TimeLimit:
+      std::fprintf(stderr, "garage-racer: the race did not finish within %g simulated seconds\n", request.maxSeconds);
+      return 3;
+    case RaceOutcome::End::NoRace:
+      std::fprintf(stderr, "garage-racer: %s has no race to run (no race controller or no player car)\n",
+                   scene.c_str());
+      return 1;
+  }
+  return 1;
+}
+
+const CommandLineRegistration registration{{.order = 40, .add = AddRace, .validate = ValidateRace, .run = RunRace}};
+
+}  // namespace
+}  // namespace gr

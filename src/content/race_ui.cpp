@@ -1,0 +1,163 @@
+#include "content/race_ui.hpp"
+
+#include "localisation/localizer.hpp"
+#include "platform/scene_object.hpp"
+#include "platform/table_view.hpp"
+#include "platform/widgets.hpp"
+#include "race/simple_table_view_controller.hpp"
+#include "race/visible_counter_cell.hpp"
+
+namespace gr {
+namespace {
+const Color kPanel{0.06f, 0.07f, 0.09f, 0.86f};
+const Color kButton{0.18f, 0.20f, 0.24f, 0.95f};
+const Color kTouch{0.05f, 0.05f, 0.06f, 0.38f};
+const Color kIcon{1.0f, 1.0f, 1.0f, 0.85f};
+
+SceneObject* Widget(Scene& s, const char* name, SceneObject* parent, Vec2 anchor, Vec2 pivot, Vec2 offset, Vec2 size) {
+  SceneObject* o = s.CreateObject(name, parent);
+  auto* r = o->AddComponent<UiRect>();
+  r->anchorMin = r->anchorMax = anchor;
+  r->pivot = pivot;
+  r->offset = offset;
+  r->size = size;
+  return o;
+}
+
+// A rectangle stretched over its parent, inset by `inset` (left, top, right, bottom).
+SceneObject* Fill(Scene& s, const char* name, SceneObject* parent, Vec4 inset = Vec4(0.0f)) {
+  SceneObject* o = s.CreateObject(name, parent);
+  auto* r = o->AddComponent<UiRect>();
+  r->anchorMin = {0, 0};
+  r->anchorMax = {1, 1};
+  r->offset = {inset.x, inset.y};
+  r->size = {inset.z, inset.w};
+  return o;
+}
+
+TextLabel* Label(SceneObject* o, const std::string& text, float size, TextAlign align = TextAlign::Center,
+                 Color color = {1, 1, 1, 1}) {
+  auto* l = o->AddComponent<TextLabel>(text);
+  l->fontSize = size;
+  l->align = align;
+  l->color = color;
+  return l;
+}
+
+Image* Picture(SceneObject* o, Color color, const char* sprite = "") {
+  auto* i = o->AddComponent<Image>();
+  i->color = color;
+  i->sprite = sprite;
+  return i;
+}
+
+// A panel button with a caption.
+SceneObject* TextButton(Scene& s, const char* name, SceneObject* parent, float y, const std::string& caption) {
+  SceneObject* b = Widget(s, name, parent, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, y}, {320, 66});
+  Picture(b, kButton, "rounded");
+  b->AddComponent<Button>();
+  Label(Fill(s, "Text", b), caption, 30);
+  return b;
+}
+
+// A round on-screen control with an icon; the UserDriver reads its pressed state.
+SceneObject* TouchButton(Scene& s, const char* name, SceneObject* parent, Vec2 anchor, Vec2 offset, const char* icon) {
+  SceneObject* b = Widget(s, name, parent, anchor, anchor, offset, {150, 150});
+  Picture(b, kTouch, "round");
+  b->AddComponent<Button>();
+  Picture(Fill(s, "Icon", b, {40, 40, 40, 40}), kIcon, icon);
+  return b;
+}
+}  // namespace
+
+RaceUi BuildRaceUi(Scene& s, const std::string& title) {
+  RaceUi ui;
+  ui.canvas = s.CreateObject("Canvas");
+  ui.canvas->AddComponent<Canvas>();
+  // Translates every label below when it starts; made first, so it runs before the race set-up.
+  ui.canvas->AddComponent<Localizer>();
+
+  // --- heads-up display: read-outs top left, speed at the bottom centre
+  ui.lapPositionText = Widget(s, "LapPositionText", ui.canvas, {0, 0}, {0, 0}, {24, 18}, {380, 84});
+  Label(ui.lapPositionText, "", 30, TextAlign::Left);
+  Label(Widget(s, "TrackTitle", ui.canvas, {0.5f, 0}, {0.5f, 0}, {0, 14}, {520, 40}), title, 24, TextAlign::Center,
+        {1, 1, 1, 0.8f});
+
+  SceneObject* dial = Widget(s, "SpeedometerDial", ui.canvas, {0.5f, 1}, {0.5f, 1}, {0, -12}, {170, 170});
+  Picture(dial, {1, 1, 1, 0.55f}, "ring");
+  // The needle points up at speed 0 and turns one degree per unit of speed.
+  ui.speedometer = Widget(s, "Speedometer", dial, {0.5f, 0.5f}, {0.5f, 1.0f}, {0, 0}, {6, 70});
+  Picture(ui.speedometer, {1.0f, 0.35f, 0.2f, 0.95f}, "needle");
+  ui.speedText = Widget(s, "SpeedText", ui.canvas, {0.5f, 1}, {0.5f, 1}, {0, -22}, {260, 44});
+  Label(ui.speedText, "", 32);
+
+  ui.buttonPause = Widget(s, "ButtonPause", ui.canvas, {1, 0}, {1, 0}, {-20, 18}, {84, 84});
+  Picture(ui.buttonPause, kTouch, "rounded");
+  ui.buttonPause->AddComponent<Button>();
+  Picture(Fill(s, "Icon", ui.buttonPause, {18, 18, 18, 18}), kIcon, "pause");
+
+  // --- driving controls in the bottom corners, sized for thumbs
+  ui.leftButton = TouchButton(s, "LeftButton", ui.canvas, {0, 1}, {28, -28}, "arrow-left");
+  ui.rightButton = TouchButton(s, "RightButton", ui.canvas, {0, 1}, {198, -28}, "arrow-right");
+  ui.accelButton = TouchButton(s, "AccelButton", ui.canvas, {1, 1}, {-28, -28}, "arrow-up");
+  ui.brakeButton = TouchButton(s, "BrakeButton", ui.canvas, {1, 1}, {-198, -28}, "arrow-down");
+
+  // --- respawn: the button has a panel of its own, which the results hide for good
+  SceneObject* respawnPanel = Widget(s, "RespawnPanel", ui.canvas, {1, 0.5f}, {1, 0.5f}, {-28, -40}, {120, 120});
+  ui.respawnButton = Fill(s, "RespawnButton", respawnPanel);
+  Picture(ui.respawnButton, {0.95f, 0.55f, 0.1f, 0.85f}, "round");
+  ui.respawnButton->AddComponent<Button>();
+  Picture(Fill(s, "Icon", ui.respawnButton, {32, 28, 32, 36}), kIcon, "arrow-up");
+
+  // --- pause menu
+  ui.menuPanel = Widget(s, "MenuPanel", ui.canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {520, 360});
+  Picture(ui.menuPanel, kPanel, "rounded");
+  Label(Widget(s, "Title", ui.menuPanel, {0.5f, 0}, {0.5f, 0}, {0, 28}, {480, 60}), "Pause menu", 42);
+  ui.buttonResume = TextButton(s, "ButtonResume", ui.menuPanel, -170, "Resume");
+  ui.buttonExit = TextButton(s, "ButtonExit", ui.menuPanel, -80, "Exit");
+  ui.menuPanel->SetActive(false);
+
+  // --- results: a title, the table of names and times, OK
+  ui.raceResults = Widget(s, "RaceResults", ui.canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {640, 620});
+  Picture(ui.raceResults, kPanel, "rounded");
+  Label(Widget(s, "Title", ui.raceResults, {0.5f, 0}, {0.5f, 0}, {0, 20}, {600, 60}), "Results", 42);
+  SceneObject* table = Widget(s, "Table", ui.raceResults, {0.5f, 0}, {0.5f, 0}, {0, 92}, {580, 400});
+  auto* tableView = table->AddComponent<TableView>();
+  ui.simpleViewController = s.CreateObject("SimpleViewController", ui.raceResults);
+  auto* source = ui.simpleViewController->AddComponent<SimpleTableViewController>();
+  source->m_tableView = tableView;
+  source->m_cellTemplate = MakeResultRowTemplate();
+  ui.buttonOk = TextButton(s, "ButtonOk", ui.raceResults, -24, "OK");
+  ui.raceResults->SetActive(false);
+  return ui;
+}
+
+Template MakeRaceTextTemplate() {
+  return Template("RaceText", [](Scene& s) {
+    SceneObject* o = s.CreateObject("RaceText");
+    auto* l = o->AddComponent<WorldTextLabel>();
+    l->fontSize = 96.0f;
+    l->color = {1.0f, 0.85f, 0.15f, 1.0f};
+    return o;
+  });
+}
+
+Template MakeResultRowTemplate() {
+  return Template("ResultRow", [](Scene& s) {
+    SceneObject* row = s.CreateObject("ResultRow");
+    auto* rect = row->AddComponent<UiRect>();
+    rect->size = {580, 44};
+    auto* cell = row->AddComponent<VisibleCounterCell>();
+    SceneObject* rank = s.CreateObject("RowNumber", row);
+    auto* r = rank->AddComponent<UiRect>();
+    r->anchorMin = {0.0f, 0.0f}, r->anchorMax = {0.68f, 1.0f}, r->offset = {16, 0}, r->size = {0, 0};
+    cell->m_rowNumberText = Label(rank, "", 28, TextAlign::Left);
+    SceneObject* time = s.CreateObject("Time", row);
+    auto* t = time->AddComponent<UiRect>();
+    t->anchorMin = {0.68f, 0.0f}, t->anchorMax = {1.0f, 1.0f}, t->offset = {0, 0}, t->size = {16, 0};
+    cell->m_visibleCountText = Label(time, "", 28, TextAlign::Right, {1.0f, 0.9f, 0.55f, 1.0f});
+    return row;
+  });
+}
+
+}  // namespace gr

@@ -1,0 +1,299 @@
+#include "content/track_builder.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "content/car_models.hpp"
+#include "content/data_file.hpp"
+#include "content/player_controls_hookup.hpp"
+#include "content/race_ui.hpp"
+#include "content/track_extras.hpp"
+#include "content/track_props.hpp"
+#include "platform/engine.hpp"
+#include "platform/log.hpp"
+#include "platform/mesh.hpp"
+#include "platform/physics/heightfield_collider.hpp"
+#include "platform/physics/mesh_collider.hpp"
+#include "platform/scene_object.hpp"
+#include "platform/vehicle/follow_camera.hpp"
+#include "platform/vehicle/waypoint_route.hpp"
+#include "race/race_manager.hpp"
+
+namespace gr {
+namespace {
+constexpr int kSceneryPatches = 4;      // patches per side of the ground square
+constexpr float kWaypointSpacing = 8.0f;
+
+struct PlacedProp {
+  std::string kind;
+  uint32_t variant;
+  Vec3 position;
+  float yaw, scale;
+};
+
+// Scatters each kind's props where its data allows: off the road by the given distances, on the
+// ground, clear of the others. Seeded by the track, so a track always looks the same.
+std::vector<PlacedProp> PlaceProps(const TrackGeometry& g) {
+  const TrackData& d = g.Data();
+  SceneryRandom rng(d.propSeed);
+  std::vector<PlacedProp> placed;
+  // A coarse grid of what stands where, for the clearance test.
+  const float cell = 20.0f;
+  std::unordered_map<int64_t, std::vector<size_t>> grid;
+  auto key = [&](float x, float z) {
+    return (static_cast<int64_t>(std::floor(x / cell)) << 32) ^ static_cast<int64_t>(std::floor(z / cell) + 100000);
+  };
+  const Vec2 lo = g.TerrainCenter() - Vec2(d.terrainSize * 0.5f - 20.0f);
+  const float span = d.terrainSize - 40.0f;
+  const float edge = d.BarrierOffset() + 0.5f;
+  for (const PropSpec& spec : d.props) {
+    const float radius = PropRadius(spec.kind);
+    const uint32_t variants = PropVariants(spec.kind);
+    int made = 0;
+    for (int attempt = 0; attempt < spec.count * 30 && made < spec.count; ++attempt) {
+      float x = lo.x + rng.Range(0.0f, span), z = lo.y + rng.Range(0.0f, span);
+      float scale = rng.Range(spec.scaleMin, spec.scaleMax);
+      uint32_t variant = static_cast<uint32_t>(rng.Next() % variants);
+      float yaw = rng.Range(0.0f, 360.0f);
+      float r = radius * scale;
+      TrackGeometry::Nearest n = g.NearestRoute(x, z, edge + spec.maxDistance + r + 1.0f);
+      if (n.sample < 0) continue;
+      float gap = n.lateral - edge - r;
+      if (gap < spec.minDistance || gap > spec.maxDistance) continue;
+      bool clear = true;
+      for (int dx = -1; dx <= 1 && clear; ++dx)
+        for (int dz = -1; dz <= 1 && clear; ++dz) {
+          auto it = grid.find(key(x + static_cast<float>(dx) * cell, z + static_cast<float>(dz) * cell));
+          if (it == grid.end()) continue;
+          for (size_t i : it->second) {
+            const PlacedProp& o = placed[i];
+            float need = r + PropRadius(o.kind) * o.scale;
+            if (glm::length(Vec2(o.position.x - x, o.position.z - z)) < need) {
+              clear = false;
+              break;
+            }
+          }
+        }
+      // Big props reach over several grid cells: test them against each other directly.
+      if (clear && r > cell * 0.5f)
+        for (const PlacedProp& o : placed)
+          if (glm::length(Vec2(o.position.x - x, o.position.z - z)) < r + PropRadius(o.kind) * o.scale) {
+            clear = false;
+            break;
+          }
+      if (!clear) continue;
+      if (PropFacesRoad(spec.kind)) {
+        const Vec3& p = g.Samples()[static_cast<size_t>(n.sample)].position;
+        yaw = glm::degrees(std::atan2(p.x - x, p.z - z));
+      }
+      placed.push_back({spec.kind, variant, {x, g.GroundHeight(x, z), z}, yaw, scale});
+      grid[key(x, z)].push_back(placed.size() - 1);
+      ++made;
+    }
+  }
+  return placed;
+}
+
+// The start gantry's posts and beam, and the banner board that is the scene's "Pivot".
+MeshPtr GantryMesh(float halfSpan) {
+  MeshBuilder mb(1);
+  for (float s : {-1.0f, 1.0f}) mb.Box(0, {s * halfSpan, 4.25f, 0}, {0.25f, 4.25f, 0.25f});
+  mb.Box(0, {0, 8.2f, 0}, {halfSpan + 0.25f, 0.3f, 0.3f});
+  return mb.Build();
+}
+
+MeshPtr BannerMesh(float halfWidth) {
+  MeshBuilder mb(2);
+  mb.Box(0, {0, 0.5f, 0}, {halfWidth, 0.5f, 0.08f});
+  // The chequered face towards the grid and away from it.
+  mb.Quad(1, {-halfWidth, 0.1f, -0.09f}, {halfWidth, 0.1f, -0.09f}, {halfWidth, 0.9f, -0.09f}, {-halfWidth, 0.9f, -0.09f});
+  mb.Quad(1, {halfWidth, 0.1f, 0.09f}, {-halfWidth, 0.1f, 0.09f}, {-halfWidth, 0.9f, 0.09f}, {halfWidth, 0.9f, 0.09f});
+  for (auto& v : mb.Raw().vertices) v.uv *= Vec2(halfWidth, 1.0f);
+  return mb.Build();
+}
+
+SceneObject* Renderer(Scene& s, const char* name, SceneObject* parent, MeshPtr mesh, std::vector<MaterialPtr> mats) {
+  SceneObject* o = s.CreateObject(name, parent);
+  o->AddComponent<MeshRenderer>(std::move(mesh), std::move(mats));
+  return o;
+}
+}  // namespace
+
+const std::vector<std::string>& TrackSceneNames() {
+  static const std::vector<std::string> names{"SceneRodnyeProstory", "SceneDesert", "SceneMountain", "SceneSnowHills",
+                                              "SceneAmazingField",   "ScenePlato",  "SceneKraya",    "SceneDistantTown"};
+  return names;
+}
+
+std::string TrackSceneName(Track track) { return TrackSceneNames().at(static_cast<size_t>(track) - 1); }
+
+std::shared_ptr<const TrackGeometry> LoadTrackGeometry(const std::string& sceneName) {
+  TrackData data = LoadTrackData(TrackAssetDir() + "/" + sceneName + ".track");
+  if (data.scene != sceneName)
+    throw DataError(fmt::format("{}: names the scene \"{}\", but the file is that of \"{}\"", data.sourceFile,
+                                data.scene, sceneName));
+  return std::make_shared<const TrackGeometry>(std::move(data));
+}
+
+std::shared_ptr<const TrackAssets> MakeTrackAssets(std::shared_ptr<const TrackGeometry> geometry) {
+  auto a = std::make_shared<TrackAssets>();
+  const TrackGeometry& g = *geometry;
+  a->geometry = std::move(geometry);
+  a->road = BuildRoad(g);
+  a->terrain = BuildTerrain(g);
+  a->propMaterials = PropMaterials(g.Data());
+  const std::vector<PlacedProp> props = PlaceProps(g);
+  a->propCount = props.size();
+  const TrackData& d = g.Data();
+  const Vec2 lo = g.TerrainCenter() - Vec2(d.terrainSize * 0.5f);
+  const float patch = d.terrainSize / kSceneryPatches;
+  std::vector<MeshBuilder> patches(kSceneryPatches * kSceneryPatches, MeshBuilder(kPropSlotCount));
+  for (const PlacedProp& p : props) {
+    int px = std::clamp(static_cast<int>((p.position.x - lo.x) / patch), 0, kSceneryPatches - 1);
+    int pz = std::clamp(static_cast<int>((p.position.z - lo.y) / patch), 0, kSceneryPatches - 1);
+    Mat4 m = glm::translate(Mat4(1.0f), p.position) * glm::mat4_cast(AngleAxis(p.yaw, kWorldUp)) *
+             glm::scale(Mat4(1.0f), Vec3(p.scale));
+    patches[static_cast<size_t>(pz * kSceneryPatches + px)].Append(PropShape(p.kind, p.variant), m);
+  }
+  for (auto& mb : patches)
+    if (mb.TriangleCount() > 0) a->scenery.push_back(mb.Build());
+  return a;
+}
+
+void BuildTrackScene(Scene& s, const TrackAssets& assets) {
+  const TrackGeometry& g = *assets.geometry;
+  const TrackData& d = g.Data();
+  s.Environment() = d.environment;
+
+  // The screen first: its Localizer starts before the race controller reads the HUD words.
+  RaceUi ui = BuildRaceUi(s, d.title);
+
+  // --- ground, road and scenery
+  SceneObject* terrain = Renderer(s, "Terrain", nullptr, assets.terrain.mesh, {assets.terrain.material});
+  terrain->GetComponent<MeshRenderer>()->castShadow = false;
+  SceneObject* ground = s.CreateObject("TerrainCollider", terrain);
+  ground->SetPosition({assets.terrain.origin.x, 0.0f, assets.terrain.origin.y});
+  ground->AddComponent<HeightfieldCollider>(assets.terrain.columns, assets.terrain.rows, assets.terrain.cellSize,
+                                            assets.terrain.heights);
+  SceneObject* road = Renderer(s, "Road", nullptr, assets.road.mesh, assets.road.materials);
+  road->GetComponent<MeshRenderer>()->castShadow = false;
+  road->AddComponent<MeshCollider>(assets.road.colliderVertices, assets.road.colliderIndices);
+  SceneObject* scenery = s.CreateObject("Scenery");
+  for (size_t i = 0; i < assets.scenery.size(); ++i)
+    Renderer(s, fmt::format("Scenery {}", i).c_str(), scenery, assets.scenery[i], assets.propMaterials);
+
+  // --- start line: gantry, banner ("Pivot", raised at the start signal), the lap markers
+  const RouteSample start = g.At(g.StartDistance());
+  const Quat along = LookRotation(start.direction);
+  SceneObject* gantry = Renderer(s, "StartGantry", nullptr, GantryMesh(d.BarrierOffset() + 1.0f),
+                                 {MakeMaterial("GantrySteel", {0.75f, 0.76f, 0.78f, 1})});
+  gantry->SetPositionAndRotation(start.position, along);
+  SceneObject* pivot = Renderer(s, "Pivot", nullptr, BannerMesh(d.roadWidth * 0.5f),
+                                {MakeMaterial("BannerBoard", {0.15f, 0.15f, 0.18f, 1}),
+                                 MakeMaterial("BannerChecker", {1, 1, 1, 1}, "checker")});
+  pivot->SetPositionAndRotation(start.position + Vec3(0.0f, 5.6f, 0.0f), along);
+  SceneObject* lapStart = s.CreateObject("LapStart");
+  lapStart->SetPositionAndRotation(start.position, along);
+  SceneObject* lapCenter = s.CreateObject("LapCenter");
+  lapCenter->SetPosition({d.lapCenter.x, g.GroundHeight(d.lapCenter.x, d.lapCenter.y), d.lapCenter.y});
+
+  // --- the route: waypoints on the road's centre line, in driving order
+  SceneObject* waypoints = s.CreateObject("Waypoints");
+  waypoints->AddComponent<WaypointRoute>();
+  const int count = std::max(8, static_cast<int>(std::lround(g.Length() / kWaypointSpacing)));
+  for (int i = 0; i < count; ++i) {
+    RouteSample p = g.At(g.Length() * static_cast<float>(i) / static_cast<float>(count));
+    SceneObject* w = s.CreateObject(fmt::format("Waypoint {:03d}", i), waypoints);
+    w->SetPositionAndRotation(p.position, LookRotation(p.direction));
+  }
+
+  // --- the grid
+  SceneObject* grid = s.CreateObject("Places");
+  std::vector<Ref<SceneObject>> places;
+  const std::vector<GridSlot> slots = g.Grid();
+  for (size_t i = 0; i < slots.size(); ++i) {
+    SceneObject* slot = s.CreateObject(fmt::format("Place {}", i), grid);
+    slot->SetPositionAndRotation(slots[i].position, slots[i].rotation);
+    places.emplace_back(slot);
+  }
+
+  // --- the camera, behind the grid until the set-up points it at the player
+  SceneObject* rig = s.CreateObject("CarCameraRig");
+  rig->AddComponent<FollowCamera>();
+  auto* camera = rig->AddComponent<Camera>();
+  camera->farPlane = std::max(1500.0f, d.terrainSize * 1.2f);
+  const GridSlot& back = slots.back();
+  rig->SetPositionAndRotation(back.position - start.direction * 10.0f + Vec3(0, 4, 0), LookRotation(start.direction));
+
+  // --- the race controller, every reference wired
+  SceneObject* world = s.CreateObject("World");
+  auto* race = world->AddComponent<RaceManager>();
+  race->TextTemplate = MakeRaceTextTemplate();
+  race->Speedometer = ui.speedometer;
+  race->SpeedText = ui.speedText;
+  race->LapPositionText = ui.lapPositionText;
+  race->Waypoints = waypoints;
+  race->Places = places;
+  race->CarTemplates = MakeRaceCarTemplates();
+  race->SimpleViewController = ui.simpleViewController;
+  race->World = world;
+  race->CarCameraRig = rig;
+  race->RaceResults = ui.raceResults;
+  race->LapCenter = lapCenter;
+  race->LapStart = lapStart;
+  race->ButtonPause = ui.buttonPause;
+  race->ButtonResume = ui.buttonResume;
+  race->ButtonExit = ui.buttonExit;
+  race->ButtonOk = ui.buttonOk;
+  race->MenuPanel = ui.menuPanel;
+  race->AccelButton = ui.accelButton;
+  race->BrakeButton = ui.brakeButton;
+  race->LeftButton = ui.leftButton;
+  race->RightButton = ui.rightButton;
+  race->RespawnButton = ui.respawnButton;
+  auto* hookup = world->AddComponent<PlayerControlsHookup>();
+  hookup->race = race;
+  hookup->accelButton = ui.accelButton;
+  hookup->brakeButton = ui.brakeButton;
+  hookup->leftButton = ui.leftButton;
+  hookup->rightButton = ui.rightButton;
+
+  // --- extra cars: pursuers and respawn points
+  std::array<Template, 5> traffic{MakeCarTemplate(CarModel::Vaz21099, CarTemplateKind::Traffic),
+                                  MakeCarTemplate(CarModel::Vaz2107, CarTemplateKind::Traffic),
+                                  MakeCarTemplate(CarModel::VazNiva, CarTemplateKind::Traffic),
+                                  MakeCarTemplate(CarModel::Vaz2108, CarTemplateKind::Traffic),
+                                  MakeCarTemplate(CarModel::Uaz469, CarTemplateKind::Traffic)};
+  Template police = MakeCarTemplate(CarModel::Vaz2107, CarTemplateKind::Police);
+  TrackContext context{d, g, waypoints, race, race->CarTemplates, traffic, police};
+  AddPursuers(s, context);
+  AddRespawnPoints(s, context);
+}
+
+void RegisterTrackScenes(Engine& engine) {
+  for (const std::string& name : TrackSceneNames()) {
+    std::shared_ptr<const TrackGeometry> geometry;
+    try {
+      geometry = LoadTrackGeometry(name);
+    } catch (const std::exception& e) {
+      Log::Warn(fmt::format("track scene \"{}\" left out: {}", name, e.what()));
+      continue;
+    }
+    // The meshes are made on the first visit and kept for the next ones.
+    auto assets = std::make_shared<std::shared_ptr<const TrackAssets>>();
+    engine.RegisterScene(name, [geometry, assets](Scene& scene) {
+      if (!*assets) *assets = MakeTrackAssets(geometry);
+      BuildTrackScene(scene, **assets);
+    });
+  }
+}
+
+RaceManager* FindRaceManager(Scene& scene) {
+  SceneObject* world = scene.Find("World");
+  return world ? world->GetComponent<RaceManager>() : nullptr;
+}
+
+}  // namespace gr

@@ -1,0 +1,213 @@
+#include "content/track_road.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "content/mesh_builder.hpp"
+
+namespace gr {
+namespace {
+constexpr float kColliderWall = 3.0f;   // the barriers' collision faces reach this high
+constexpr float kBarrierThick = 0.45f;
+constexpr float kBarrierFooting = 2.5f; // the outer face runs below the road, hiding the ground's edge
+
+MaterialPtr Mat(const char* name, Color c, const std::string& texture, float gloss = 0.1f) {
+  auto m = MakeMaterial(name, c, texture);
+  m->gloss = gloss;
+  return m;
+}
+
+// A quad with its own texture coordinates, its normal from the diagonals.
+void QuadUv(Mesh& mesh, size_t slot, const Vec3 (&p)[4], const Vec2 (&uv)[4]) {
+  Vec3 n = glm::cross(p[2] - p[0], p[3] - p[1]);
+  float len = glm::length(n);
+  n = len > 1e-12f ? n / len : kWorldUp;
+  uint32_t base = static_cast<uint32_t>(mesh.vertices.size());
+  for (int i = 0; i < 4; ++i) mesh.vertices.push_back({p[i], n, uv[i]});
+  auto& idx = mesh.submeshes[slot];
+  idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+}
+
+// Makes the up-facing quad a0-b0-b1-a1 (a: left, b: right; 0: this station, 1: the next).
+void Strip(Mesh& mesh, size_t slot, const Vec3& l0, const Vec3& r0, const Vec3& r1, const Vec3& l1, float u0, float u1,
+           float v0, float v1) {
+  Vec3 p[4] = {l0, r0, r1, l1};
+  Vec2 uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+  Vec3 n = glm::cross(p[2] - p[0], p[3] - p[1]);
+  if (n.y < 0.0f) {
+    std::swap(p[1], p[3]);
+    std::swap(uv[1], uv[3]);
+  }
+  QuadUv(mesh, slot, p, uv);
+}
+
+// A vertical wall quad between two stations, facing `outward`.
+void Wall(Mesh& mesh, size_t slot, const Vec3& b0, const Vec3& b1, float h0Bottom, float h0Top, float h1Bottom,
+          float h1Top, const Vec3& outward, float v0, float v1) {
+  Vec3 p[4] = {{b0.x, h0Bottom, b0.z}, {b1.x, h1Bottom, b1.z}, {b1.x, h1Top, b1.z}, {b0.x, h0Top, b0.z}};
+  Vec2 uv[4] = {{v0, 0}, {v1, 0}, {v1, 1}, {v0, 1}};
+  Vec3 n = glm::cross(p[2] - p[0], p[3] - p[1]);
+  if (glm::dot(n, outward) < 0.0f) {
+    std::swap(p[1], p[3]);
+    std::swap(uv[1], uv[3]);
+  }
+  QuadUv(mesh, slot, p, uv);
+}
+
+std::vector<size_t> Stations(const TrackGeometry& g) {
+  // A cross-section every 6 m on straights, closer where the road bends.
+  const auto& s = g.Samples();
+  std::vector<size_t> out{0};
+  float along = 0.0f;
+  for (size_t k = 1; k < s.size(); ++k) {
+    along += glm::length(s[k].position - s[k - 1].position);
+    float turn = std::acos(std::clamp(glm::dot(s[k].direction, s[out.back()].direction), -1.0f, 1.0f));
+    if (along >= 6.0f || turn > 0.07f) {
+      out.push_back(k);
+      along = 0.0f;
+    }
+  }
+  if (s.size() - out.back() < 2 && out.size() > 2) out.pop_back();
+  return out;
+}
+
+std::vector<MaterialPtr> RoadMaterials(const TrackData& d) {
+  std::vector<MaterialPtr> m(kRoadSlotCount);
+  m[kRoadAsphalt] = Mat("RoadAsphalt", d.roadColour, "asphalt", 0.15f);
+  m[kRoadKerb] = Mat("RoadKerb", {1, 1, 1, 1}, "kerb", 0.2f);
+  m[kRoadShoulder] = Mat("RoadShoulder", d.shoulderSurface.tint, d.shoulderSurface.texture);
+  m[kRoadPaint] = Mat("RoadPaint", {0.95f, 0.95f, 0.92f, 1}, "", 0.3f);
+  if (d.barrier == "tyres")
+    m[kRoadBarrier] = Mat("BarrierTyres", {0.12f, 0.12f, 0.13f, 1}, "");
+  else if (d.barrier == "rail")
+    m[kRoadBarrier] = Mat("BarrierRail", {0.70f, 0.72f, 0.74f, 1}, "", 0.7f);
+  else if (d.barrier == "fence")
+    m[kRoadBarrier] = Mat("BarrierFence", {1, 1, 1, 1}, "wood");
+  else if (d.barrier == "snow")
+    m[kRoadBarrier] = Mat("BarrierSnow", {1, 1, 1, 1}, "snow", 0.3f);
+  else
+    m[kRoadBarrier] = Mat("BarrierConcrete", {1, 1, 1, 1}, "concrete");
+  m[kRoadStartLine] = Mat("RoadStartLine", {1, 1, 1, 1}, "checker", 0.2f);
+  return m;
+}
+}  // namespace
+
+RoadBuild BuildRoad(const TrackGeometry& g) {
+  const TrackData& d = g.Data();
+  const auto& s = g.Samples();
+  const std::vector<size_t> st = Stations(g);
+  Mesh mesh;
+  mesh.submeshes.resize(kRoadSlotCount);
+  RoadBuild out;
+  out.stations = st.size();
+
+  const float hw = d.roadWidth * 0.5f, kerb = hw + d.kerbWidth, bo = d.BarrierOffset();
+  const float bh = d.barrierHeight;
+  const float lineIn = hw - 0.45f, lineOut = hw - 0.25f;
+  auto at = [&](size_t k, float lateral, float lift = 0.0f) {
+    return s[k].position + s[k].right * lateral + Vec3(0.0f, lift, 0.0f);
+  };
+
+  for (size_t i = 0; i < st.size(); ++i) {
+    size_t a = st[i], b = st[(i + 1) % st.size()];
+    float va = s[a].distance, vb = b == 0 ? g.Length() : s[b].distance;
+    // Asphalt, textured in 4 m tiles.
+    Strip(mesh, kRoadAsphalt, at(a, -hw), at(a, hw), at(b, hw), at(b, -hw), -hw / 4, hw / 4, va / 4, vb / 4);
+    for (float side : {-1.0f, 1.0f}) {
+      // Kerb: red and white a metre each (the texture has four stripes per tile).
+      Strip(mesh, kRoadKerb, at(a, side * hw), at(a, side * kerb), at(b, side * kerb), at(b, side * hw), va / 8, vb / 8,
+            0.0f, 1.0f);
+      Strip(mesh, kRoadShoulder, at(a, side * kerb), at(a, side * bo), at(b, side * bo), at(b, side * kerb), va / 4,
+            vb / 4, 0.0f, (bo - kerb) / 4);
+      Strip(mesh, kRoadPaint, at(a, side * lineIn, 0.01f), at(a, side * lineOut, 0.01f), at(b, side * lineOut, 0.01f),
+            at(b, side * lineIn, 0.01f), 0, 1, 0, 1);
+      // Barrier: the face towards the road, its top, and an outer face reaching below the ground.
+      Vec3 inA = at(a, side * bo), inB = at(b, side * bo);
+      Vec3 outA = at(a, side * (bo + kBarrierThick)), outB = at(b, side * (bo + kBarrierThick));
+      Vec3 toRoad = -s[a].right * side;
+      Wall(mesh, kRoadBarrier, inA, inB, inA.y, inA.y + bh, inB.y, inB.y + bh, toRoad, va / 2, vb / 2);
+      Strip(mesh, kRoadBarrier, inA + Vec3(0, bh, 0), outA + Vec3(0, bh, 0), outB + Vec3(0, bh, 0),
+            inB + Vec3(0, bh, 0), va / 2, vb / 2, 0, 0.2f);
+      Wall(mesh, kRoadBarrier, outA, outB, outA.y - kBarrierFooting, outA.y + bh, outB.y - kBarrierFooting,
+           outB.y + bh, -toRoad, va / 2, vb / 2);
+    }
+    // Collision: one flat band from barrier to barrier and the two tall inner walls.
+    uint32_t base = static_cast<uint32_t>(out.colliderVertices.size());
+    for (size_t k : {a, b})
+      for (float side : {-1.0f, 1.0f}) {
+        out.colliderVertices.push_back(at(k, side * bo));
+        out.colliderVertices.push_back(at(k, side * bo, kColliderWall));
+      }
+    // Per station: 0 left low, 1 left high, 2 right low, 3 right high; next station +4.
+    const uint32_t L0 = base, L0h = base + 1, R0 = base + 2, R0h = base + 3, L1 = base + 4, L1h = base + 5,
+                   R1 = base + 6, R1h = base + 7;
+    out.colliderIndices.insert(out.colliderIndices.end(), {L0, R0, R1, L0, R1, L1, L0, L1, L1h, L0, L1h, L0h, R0, R0h,
+                                                           R1h, R0, R1h, R1});
+  }
+
+  // Centre line: 3 m dashes, 6 m gaps.
+  for (float at0 = 0.0f; at0 + 3.0f < g.Length(); at0 += 9.0f) {
+    RouteSample p = g.At(at0), q = g.At(at0 + 3.0f);
+    auto pt = [](const RouteSample& r, float lat) { return r.position + r.right * lat + Vec3(0, 0.01f, 0); };
+    Strip(mesh, kRoadPaint, pt(p, -0.08f), pt(p, 0.08f), pt(q, 0.08f), pt(q, -0.08f), 0, 1, 0, 1);
+  }
+  // Start line: a chequered band across the asphalt.
+  {
+    RouteSample p = g.At(g.StartDistance() - 1.0f), q = g.At(g.StartDistance() + 1.0f);
+    auto pt = [](const RouteSample& r, float lat) { return r.position + r.right * lat + Vec3(0, 0.012f, 0); };
+    Strip(mesh, kRoadStartLine, pt(p, -hw), pt(p, hw), pt(q, hw), pt(q, -hw), 0.0f, d.roadWidth / 2.0f, 0.0f, 0.25f);
+  }
+  // Grid boxes: a painted bar in front of every slot.
+  for (const GridSlot& slot : g.Grid()) {
+    RouteSample r = g.At(slot.distance + 2.6f), r2 = g.At(slot.distance + 2.85f);
+    auto pt = [&](const RouteSample& q, float lat) { return q.position + q.right * lat + Vec3(0, 0.011f, 0); };
+    Strip(mesh, kRoadPaint, pt(r, slot.lateral - 1.1f), pt(r, slot.lateral + 1.1f), pt(r2, slot.lateral + 1.1f),
+          pt(r2, slot.lateral - 1.1f), 0, 1, 0, 1);
+  }
+
+  mesh.ComputeBounds();
+  out.mesh = std::make_shared<Mesh>(std::move(mesh));
+  out.materials = RoadMaterials(d);
+  return out;
+}
+
+TerrainBuild BuildTerrain(const TrackGeometry& g) {
+  const TrackData& d = g.Data();
+  TerrainBuild t;
+  t.columns = t.rows = d.terrainCells + 1;
+  t.cellSize = d.terrainSize / static_cast<float>(d.terrainCells);
+  t.origin = g.TerrainCenter() - Vec2(d.terrainSize * 0.5f);
+  t.heights.resize(static_cast<size_t>(t.columns * t.rows));
+  for (int r = 0; r < t.rows; ++r)
+    for (int c = 0; c < t.columns; ++c)
+      t.heights[static_cast<size_t>(r * t.columns + c)] =
+          g.GroundHeight(t.origin.x + static_cast<float>(c) * t.cellSize, t.origin.y + static_cast<float>(r) * t.cellSize);
+
+  Mesh mesh;
+  mesh.submeshes.resize(1);
+  auto h = [&](int c, int r) {
+    c = std::clamp(c, 0, t.columns - 1), r = std::clamp(r, 0, t.rows - 1);
+    return t.heights[static_cast<size_t>(r * t.columns + c)];
+  };
+  for (int r = 0; r < t.rows; ++r)
+    for (int c = 0; c < t.columns; ++c) {
+      Vec3 p{t.origin.x + static_cast<float>(c) * t.cellSize, h(c, r), t.origin.y + static_cast<float>(r) * t.cellSize};
+      // Smooth normal from the neighbours' heights.
+      Vec3 n = glm::normalize(Vec3(h(c - 1, r) - h(c + 1, r), 2.0f * t.cellSize, h(c, r - 1) - h(c, r + 1)));
+      mesh.vertices.push_back({p, n, {p.x / 8.0f, p.z / 8.0f}});
+    }
+  auto& idx = mesh.submeshes[0];
+  for (int r = 0; r + 1 < t.rows; ++r)
+    for (int c = 0; c + 1 < t.columns; ++c) {
+      uint32_t i00 = static_cast<uint32_t>(r * t.columns + c), i10 = i00 + 1;
+      uint32_t i01 = static_cast<uint32_t>((r + 1) * t.columns + c), i11 = i01 + 1;
+      // Wound so the faces look up (+Y) with +X right and +Z forward.
+      idx.insert(idx.end(), {i00, i01, i11, i00, i11, i10});
+    }
+  mesh.ComputeBounds();
+  t.mesh = std::make_shared<Mesh>(std::move(mesh));
+  t.material = Mat("Terrain", d.terrain.tint, d.terrain.texture, 0.05f);
+  return t;
+}
+
+}  // namespace gr
