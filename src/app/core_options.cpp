@@ -20,10 +20,12 @@ void AddCoreOptions(CLI::App& app, AppOptions& o) {
   app.add_option_function<int64_t>(
          "--frames",
          [&o](const int64_t& n) {
-           if (n < 0) throw CLI::ValidationError("--frames", "must be 0 or more (got " + std::to_string(n) + ")");
+           if (n < 0)
+             throw CLI::ValidationError("--frames", "must be 0 or more (got " + std::to_string(n) + ")");
            o.frames = n;
          },
-         "frames to run, then exit; 0 runs until the game quits (default: 600 headless, until quit in a window)")
+         "frames to run, then exit; 0 runs until the game quits (default: 600 headless, until quit in a "
+         "window)")
       ->type_name("N");
   app.add_option_function<std::string>(
          "--seed",
@@ -32,8 +34,8 @@ void AddCoreOptions(CLI::App& app, AppOptions& o) {
            uint64_t v = 0;
            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
            if (text.empty() || ec != std::errc() || end != text.data() + text.size())
-             throw CLI::ValidationError("--seed", "must be a whole number from 0 to 18446744073709551615 (got " +
-                                                      text + ")");
+             throw CLI::ValidationError(
+                 "--seed", "must be a whole number from 0 to 18446744073709551615 (got " + text + ")");
            o.seed = v;
          },
          "seed of the random source (default 1); the same seed replays the same run")

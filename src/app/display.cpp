@@ -14,7 +14,8 @@ bool DisplayConfigured() {
 }
 
 void PrintNoDisplay(const std::string& reason) {
-  std::fprintf(stderr, "garage-racer: no display (%s); use --headless to run without a window\n", reason.c_str());
+  std::fprintf(stderr, "garage-racer: no display (%s); use --headless to run without a window\n",
+               reason.c_str());
 }
 
 bool InitVideoOrExplain() {

@@ -33,7 +33,8 @@ void Engine::SetTimeScale(float s) { time_.timeScale = std::isfinite(s) && s > 0
 SettingsStore& Engine::Settings() {
   if (!settings_) {
     std::string path = options_.settingsPath.empty() ? SettingsStore::DefaultPath() : options_.settingsPath;
-    settings_ = path == ":memory:" ? std::make_unique<SettingsStore>() : std::make_unique<SettingsStore>(path);
+    settings_ =
+        path == ":memory:" ? std::make_unique<SettingsStore>() : std::make_unique<SettingsStore>(path);
   }
   return *settings_;
 }
@@ -55,7 +56,9 @@ void Engine::OpenUrl(const std::string& url) {
   SDL_OpenURL(url.c_str());
 }
 
-void Engine::RegisterScene(const std::string& name, SceneBuilder builder) { builders_[name] = std::move(builder); }
+void Engine::RegisterScene(const std::string& name, SceneBuilder builder) {
+  builders_[name] = std::move(builder);
+}
 
 bool Engine::HasScene(const std::string& name) const { return builders_.count(name) != 0; }
 

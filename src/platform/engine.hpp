@@ -66,7 +66,9 @@ class Engine {
 
   /// Services other layers hang on the engine (the ad stand-ins, the renderer's hooks, ...).
   template <class T>
-  void SetService(std::shared_ptr<T> s) { services_[std::type_index(typeid(T))] = std::move(s); }
+  void SetService(std::shared_ptr<T> s) {
+    services_[std::type_index(typeid(T))] = std::move(s);
+  }
   template <class T>
   T* Service() const {
     auto it = services_.find(std::type_index(typeid(T)));

@@ -32,7 +32,8 @@ void SceneObject::SetPosition(const Vec3& world) {
 Quat SceneObject::Rotation() const { return parent_ ? parent_->Rotation() * localRotation_ : localRotation_; }
 
 void SceneObject::SetRotation(const Quat& world) {
-  localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->Rotation()) * world) : glm::normalize(world);
+  localRotation_ =
+      parent_ ? glm::normalize(glm::inverse(parent_->Rotation()) * world) : glm::normalize(world);
 }
 
 void SceneObject::SetPositionAndRotation(const Vec3& world, const Quat& rotation) {

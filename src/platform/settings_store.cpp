@@ -66,8 +66,8 @@ OpenResult ReadAll(sqlite3* db, Values& values, std::string& why) {
   }
 
   bool hasTable = false;
-  rc = sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'settings'", -1, &st,
-                          nullptr);
+  rc = sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'settings'", -1,
+                          &st, nullptr);
   if (rc == SQLITE_OK) hasTable = sqlite3_step(st) == SQLITE_ROW;
   sqlite3_finalize(st);
   if (rc != SQLITE_OK) return failed(rc);
@@ -148,15 +148,17 @@ OpenResult OpenFile(const std::string& path, sqlite3*& opened, Values& values, s
     return read;
   }
   if (sqlite3_db_readonly(db, "main") == 1 || !FolderWritable(path)) {
-    why = sqlite3_db_readonly(db, "main") == 1 ? "the file is write-protected" : "its folder is write-protected";
+    why = sqlite3_db_readonly(db, "main") == 1 ? "the file is write-protected"
+                                               : "its folder is write-protected";
     sqlite3_close(db);
     return OpenResult::ReadOnly;
   }
   // WAL: a flush is one synced append, and a reader never blocks the writer. Without it (a file
   // system that cannot share memory) the rollback journal does the same job, only slower.
   sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-  rc = sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)",
-                    nullptr, nullptr, nullptr);
+  rc = sqlite3_exec(
+      db, "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)", nullptr,
+      nullptr, nullptr);
   if (rc != SQLITE_OK) {
     why = sqlite3_errmsg(db);
     sqlite3_close(db);
@@ -207,7 +209,8 @@ SettingsStore::SettingsStore(const std::string& path) : impl_(std::make_unique<I
       return;
     case OpenResult::Unusable:
       impl_->values.clear();
-      Log::Warn("settings file " + path + " cannot be used (" + why + "); settings are kept in memory for this run");
+      Log::Warn("settings file " + path + " cannot be used (" + why +
+                "); settings are kept in memory for this run");
       return;
     case OpenResult::Broken:
       break;
@@ -219,11 +222,12 @@ SettingsStore::SettingsStore(const std::string& path) : impl_(std::make_unique<I
               ") and cannot be moved aside (" + moveWhy + "); settings are kept in memory for this run");
     return;
   }
-  Log::Warn("settings file " + path + " was not a readable settings database (" + why + "); moved it to " + aside +
-            " and started with empty settings");
+  Log::Warn("settings file " + path + " was not a readable settings database (" + why + "); moved it to " +
+            aside + " and started with empty settings");
   if (OpenFile(path, impl_->db, impl_->values, why) != OpenResult::Ok) {
     impl_->values.clear();
-    Log::Warn("settings file " + path + " cannot be created (" + why + "); settings are kept in memory for this run");
+    Log::Warn("settings file " + path + " cannot be created (" + why +
+              "); settings are kept in memory for this run");
   }
 }
 

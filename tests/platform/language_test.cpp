@@ -14,19 +14,34 @@ using L = SystemLanguage;
 
 TEST(Language, FromLocaleReadsTheTwoLetterCode) {
   const std::vector<std::pair<std::string, L>> cases = {
-      {"ru_RU.UTF-8", L::Russian}, {"ru-RU", L::Russian},   {"ru", L::Russian},       {"RU_ru", L::Russian},
-      {"ru_UA", L::Russian},       {"ru@petr1708", L::Russian}, {"en_US.UTF-8", L::English}, {"en-GB", L::English},
-      {"EN", L::English},          {"de_DE", L::Other},     {"uk_UA", L::Other},      {"rus", L::Other},
-      {"russian", L::Other},       {"r", L::Other},         {"", L::Other},           {"C", L::Other},
-      {"C.UTF-8", L::Other},       {"POSIX", L::Other},
+      {"ru_RU.UTF-8", L::Russian},
+      {"ru-RU", L::Russian},
+      {"ru", L::Russian},
+      {"RU_ru", L::Russian},
+      {"ru_UA", L::Russian},
+      {"ru@petr1708", L::Russian},
+      {"en_US.UTF-8", L::English},
+      {"en-GB", L::English},
+      {"EN", L::English},
+      {"de_DE", L::Other},
+      {"uk_UA", L::Other},
+      {"rus", L::Other},
+      {"russian", L::Other},
+      {"r", L::Other},
+      {"", L::Other},
+      {"C", L::Other},
+      {"C.UTF-8", L::Other},
+      {"POSIX", L::Other},
   };
-  for (auto& [locale, expected] : cases) EXPECT_EQ(LanguageFromLocale(locale), expected) << '"' << locale << '"';
+  for (auto& [locale, expected] : cases)
+    EXPECT_EQ(LanguageFromLocale(locale), expected) << '"' << locale << '"';
 }
 
 TEST(Language, ParseTakesOnlyTheTwoCodes) {
   EXPECT_EQ(ParseLanguage("ru"), L::Russian);
   EXPECT_EQ(ParseLanguage("en"), L::English);
-  for (const char* bad : {"", "RU", "de", "russian", "ru_RU"}) EXPECT_EQ(ParseLanguage(bad), std::nullopt) << bad;
+  for (const char* bad : {"", "RU", "de", "russian", "ru_RU"})
+    EXPECT_EQ(ParseLanguage(bad), std::nullopt) << bad;
 }
 
 // Puts the locale variables as asked for one scope, the others unset, and restores them.

@@ -72,8 +72,8 @@ TEST_F(Lifecycle, ComponentAddedInStartOrUpdateStartsNextFrameBeforeItsFirstUpda
   EXPECT_EQ(late->Count("Update"), 0);
   journal.clear();
   engine.RunFrames(1);
-  EXPECT_EQ(journal, (Journal{"late:Start", "host:Update", "late:Update", "host:LateUpdate", "late:LateUpdate",
-                              "host:OnGui", "late:OnGui"}));
+  EXPECT_EQ(journal, (Journal{"late:Start", "host:Update", "late:Update", "host:LateUpdate",
+                              "late:LateUpdate", "host:OnGui", "late:OnGui"}));
 }
 
 TEST_F(Lifecycle, DisabledComponentOrInactiveObjectStartsWhenFirstSwitchedOn) {

@@ -17,10 +17,16 @@ class Probe : public Component {
   Probe(Journal& journal, std::string tag) : journal_(&journal), tag_(std::move(tag)) {}
 
   void Start() override { Note("Start"); }
-  void Update() override { Note("Update"); if (onUpdate) onUpdate(*this); }
+  void Update() override {
+    Note("Update");
+    if (onUpdate) onUpdate(*this);
+  }
   void LateUpdate() override { Note("LateUpdate"); }
   void OnGui() override { Note("OnGui"); }
-  void OnDestroy() override { Note("OnDestroy"); if (onDestroy) onDestroy(*this); }
+  void OnDestroy() override {
+    Note("OnDestroy");
+    if (onDestroy) onDestroy(*this);
+  }
 
   /// Runs inside Update, after the journal line.
   std::function<void(Probe&)> onUpdate;

@@ -168,7 +168,8 @@ TEST_F(SceneGraph, TemplateCopiesArePlacedAndAFailedCopyYieldsNothing) {
   ExpectNear(copy->FindChild("Body")->Position(), {5, 1, 0});
 
   EXPECT_EQ(scene().Instantiate(Template(), {}, Quat(1, 0, 0, 0)), nullptr);
-  EXPECT_EQ(scene().Instantiate(Template("Nothing", [](Scene&) { return nullptr; }), {}, Quat(1, 0, 0, 0)), nullptr);
+  EXPECT_EQ(scene().Instantiate(Template("Nothing", [](Scene&) { return nullptr; }), {}, Quat(1, 0, 0, 0)),
+            nullptr);
   scene().SetCopyFailure([](const Template& t) { return t.Name() == "Car"; });
   const size_t before = scene().ObjectCount();
   EXPECT_EQ(scene().Instantiate(car, {}, Quat(1, 0, 0, 0)), nullptr);

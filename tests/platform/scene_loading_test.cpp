@@ -28,9 +28,12 @@ class SceneLoading : public ::testing::Test {
       auto* pending = s.CreateObject("Pending")->AddComponent<Probe>(journal, "first-pending");
       pending->SetEnabled(false);
     });
-    engine.RegisterScene("Second", [this](Scene& s) { s.CreateObject("Other")->AddComponent<Probe>(journal, "second"); });
+    engine.RegisterScene(
+        "Second", [this](Scene& s) { s.CreateObject("Other")->AddComponent<Probe>(journal, "second"); });
   }
-  int Count(const std::string& line) const { return static_cast<int>(std::count(journal.begin(), journal.end(), line)); }
+  int Count(const std::string& line) const {
+    return static_cast<int>(std::count(journal.begin(), journal.end(), line));
+  }
   Journal journal;  // before the engine: the scene's OnDestroy calls write to it as the engine goes
   Engine engine;
 };
@@ -118,7 +121,9 @@ TEST_F(SceneLoading, EngineTeardownEndsTheSceneEvenWhenAnOnDestroyAsksForAnother
 TEST_F(SceneLoading, ObjectMadeByAnOnDestroyWhileTheSceneEndsNeverStarts) {
   engine.RegisterScene("Maker", [&](Scene& s) {
     auto* p = s.CreateObject("A")->AddComponent<Probe>(journal, "a");
-    p->onDestroy = [&](Probe& self) { self.GetScene().CreateObject("Late")->AddComponent<Probe>(journal, "late"); };
+    p->onDestroy = [&](Probe& self) {
+      self.GetScene().CreateObject("Late")->AddComponent<Probe>(journal, "late");
+    };
   });
   ASSERT_TRUE(engine.LoadSceneNow("Maker"));
   engine.RunFrames(1);

@@ -1,5 +1,7 @@
 // The settings store: what survives a reopen, what a bad file or a write-protected place does to
 // it, and that keys and values are only ever text.
+#include "platform/settings_store.hpp"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -16,7 +18,6 @@
 #include <optional>
 
 #include "platform/log.hpp"
-#include "platform/settings_store.hpp"
 
 namespace gr {
 namespace {
@@ -174,7 +175,8 @@ TEST_F(SettingsStoreTest, ABrokenFileIsMovedAsideWithOneLogLineAndAnEmptyStoreTa
       {"truncated in its header", [](const std::string& g) { return g.substr(0, 60); }},
       {"truncated to its first page", [](const std::string& g) { return g.substr(0, 4096); }},
       {"truncated to half", [](const std::string& g) { return g.substr(0, g.size() / 2); }},
-      {"garbage pages", [](const std::string& g) { return g.substr(0, 4096) + std::string(g.size() - 4096, '\x5a'); }},
+      {"garbage pages",
+       [](const std::string& g) { return g.substr(0, 4096) + std::string(g.size() - 4096, '\x5a'); }},
   };
   int round = 0;
   for (auto& f : files) {
@@ -202,7 +204,8 @@ TEST_F(SettingsStoreTest, ABrokenFileIsMovedAsideWithOneLogLineAndAnEmptyStoreTa
 TEST_F(SettingsStoreTest, AnotherDatabaseAtThePathIsNotTakenForOurs) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE settings (name TEXT, size INTEGER)", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE settings (name TEXT, size INTEGER)", nullptr, nullptr, nullptr),
+            SQLITE_OK);
   sqlite3_close(db);
   SettingsStore s(path);
   EXPECT_TRUE(s.Persistent());
@@ -342,7 +345,8 @@ class ScopedEnv {
     }
   }
   ~ScopedEnv() {
-    for (auto& [name, value] : saved_) value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+    for (auto& [name, value] : saved_)
+      value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
   }
 
  private:
