@@ -58,6 +58,15 @@ void Localizer::InitializeDictionary() {
       {"Black", "Черный"},
       {"Green", "Зеленый"},
       {"Loading...", "Загрузка..."},
+      // Texts of the lap timer, best times, restart, estimate footnote and touch layout.
+      {"Lap time", "Время круга"},
+      {"Best lap", "Лучший круг"},
+      {"Best time", "Рекорд"},
+      {"New best!", "Новый рекорд!"},
+      {"Restart", "Заново"},
+      {"* still racing: time estimated", "* ещё в гонке: время примерное"},
+      {"Swap sides", "Поменять стороны"},
+      {"Auto accelerate", "Автогаз"},
   };
   auto dict = std::make_shared<std::map<std::string, std::vector<Translation>>>();
   for (const auto& [key, ru] : entries) (*dict)[key].emplace_back("ru", ru);

@@ -6,6 +6,7 @@
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
 #include "platform/physics/rigid_body.hpp"
+#include "platform/scene.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/vehicle/route_tracker.hpp"
 #include "race/race_manager.hpp"
@@ -60,6 +61,17 @@ void RaceManager::OnClickRespawn() {
   player->SetPosition(point.position + Vec3(0.0f, 2.0f, 0.0f));
   player->SetRotation(LookRotation(point.direction));
   if (body) body->SetKinematic(false);
+}
+
+}  // namespace gr
+
+namespace gr {
+
+void RaceManager::OnClickRestart() {
+  Engine& engine = GetEngine();
+  engine.SetTimeScale(1.0f);  // as the exit does: the new race must not start paused
+  // The race settings are static and stay as they are, so the same race starts again.
+  engine.LoadScene(GetScene().Name());
 }
 
 }  // namespace gr

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cars/car_catalogue.hpp"
+#include "race/lap_times.hpp"
 #include "platform/component.hpp"
 #include "platform/object.hpp"
 #include "platform/scene.hpp"
@@ -51,6 +52,15 @@ class RaceManager : public Component {
   Ref<SceneObject> MenuPanel;
   Ref<SceneObject> AccelButton, BrakeButton, LeftButton, RightButton;
   Ref<SceneObject> RespawnButton;
+  // Additions around the race rules, each optional (absent in a scene that has none):
+  /// Restart buttons in the pause menu and on the results panel: the same race again.
+  Ref<SceneObject> ButtonRestart, ButtonRestartResults;
+  /// Text label under the lap read-out: the running lap's time and the best lap.
+  Ref<SceneObject> LapTimerText;
+  /// Text label on the results panel: the stored best for this track and lap count, or "New best!".
+  Ref<SceneObject> BestTimeText;
+  /// Shown on the results panel when a row's time is an estimate, saying what its marker means.
+  Ref<SceneObject> EstimateFootnote;
 
   // --- static part: the race settings and results
   /// One finished race's row: the name shown and the race time.
@@ -63,6 +73,12 @@ class RaceManager : public Component {
   static inline int32_t RacersCount = 0;
   static inline std::optional<std::string> PlayerName;
   static inline bool IsPursuitOn = false;
+  /// Per row of Results: the time is an estimate (that opponent was still racing).
+  static inline std::vector<bool> ResultEstimated;
+  /// The player's time of the last race beat the stored best of its track and lap count.
+  static inline bool NewBestTime = false;
+  /// The marker shown beside an estimated time.
+  static inline const std::string EstimateMarker = "*";
 
   // --- static entries usable from any component
   /// The LapCenter of the live race controller, or nullptr when none is set.
@@ -104,6 +120,9 @@ class RaceManager : public Component {
   /// Puts the player's car 2 units above its progress point, facing along the route; nothing
   /// without a player car or its RouteTracker.
   void OnClickRespawn();
+  /// Starts the same race again with the same settings, time scale back at 1 as the exit does.
+  void OnClickRestart();
+  const LapTimes& PlayerLapTimes() const { return lapTimes; }
 
   // read-only views for the HUD, sound and tests
   float TimeLeft() const { return timeLeft; }
@@ -120,6 +139,8 @@ class RaceManager : public Component {
   void UpdateReadouts();
   void CountdownStep();
   void StartSignal();
+  void UpdateLapTimer();
+  void ShowBestTime(const std::optional<Duration>& playerTime);
 
   float timeLeft = 0.0f;
   std::string state;
@@ -130,6 +151,7 @@ class RaceManager : public Component {
   std::string lapText, positionText, kphText;
   int playerPosition = 0;
   int rankedCount = 0;
+  LapTimes lapTimes;
   std::vector<LapCounter*> standings;  // kept between frames so ranking allocates nothing
 };
 

@@ -1,12 +1,20 @@
 // RaceManager's results step: every car's time, fastest first, and the results panel.
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "ads/ads.hpp"
 #include "platform/engine.hpp"
 #include "platform/random.hpp"
 #include "platform/scene_object.hpp"
 #include "race/lap_counter.hpp"
 #include "race/race_manager.hpp"
+#include "race/visible_counter_cell.hpp"
+#include "race/best_times.hpp"
+#include "localisation/localizer.hpp"
+#include "platform/settings_store.hpp"
+#include "platform/widgets.hpp"
+#include "platform/scene.hpp"
 
 namespace gr {
 
@@ -21,17 +29,32 @@ void RaceManager::StopRaceShowResults() {
   const WallTime playerEnd =
       playerCounter && playerCounter->EndTime ? *playerCounter->EndTime : GetEngine().Clock().Now();
 
+  // Each row remembers whether its time is an estimate, and goes through the sort with it.
+  struct Row {
+    ResultEntry entry;
+    bool estimated;
+  };
+  std::vector<Row> rows;
   for (auto& car : Opponents) {
     SceneObject* o = car.Get();
     LapCounter* counter = o ? o->GetComponent<LapCounter>() : nullptr;
     if (!counter) continue;
     const Duration duration = counter->GetExpectedFinishTime(*StartTime, playerEnd);
-    Results->emplace_back(GetRandomUniqueNickName(), duration);
+    rows.push_back({{GetRandomUniqueNickName(), duration}, !counter->EndTime.has_value()});
   }
-  Results->emplace_back(PlayerName, playerEnd - *StartTime);
+  const Duration playerTime = playerEnd - *StartTime;
+  rows.push_back({{PlayerName, playerTime}, false});
   // Stable: a tie keeps the opponents, in their order, ahead of the player.
-  std::stable_sort(Results->begin(), Results->end(),
-                   [](const ResultEntry& a, const ResultEntry& b) { return a.second < b.second; });
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.entry.second < b.entry.second; });
+  ResultEstimated.clear();
+  bool anyEstimate = false;
+  for (auto& r : rows) {
+    Results->push_back(std::move(r.entry));
+    ResultEstimated.push_back(r.estimated);
+    anyEstimate = anyEstimate || r.estimated;
+  }
+  if (SceneObject* o = EstimateFootnote.Get()) o->SetActive(anyEstimate);
+  ShowBestTime(playerCounter && playerCounter->EndTime ? std::optional<Duration>(playerTime) : std::nullopt);
 
   auto hide = [](const Ref<SceneObject>& object) {
     if (SceneObject* o = object.Get()) o->SetActive(false);
@@ -46,6 +69,24 @@ void RaceManager::StopRaceShowResults() {
   hide(RightButton);
   if (SceneObject* button = RespawnButton.Get())
     if (SceneObject* parent = button->Parent()) parent->SetActive(false);
+}
+
+void RaceManager::ShowBestTime(const std::optional<Duration>& playerTime) {
+  NewBestTime = false;
+  SceneObject* o = BestTimeText.Get();
+  TextLabel* label = o ? o->GetComponent<TextLabel>() : nullptr;
+  if (!label) return;  // a scene without the read-out keeps no records either
+  SettingsStore& store = GetEngine().Settings();
+  const std::string& scene = GetScene().Name();
+  const std::optional<Duration> before = BestTimes::Get(store, scene, LapCount);
+  if (playerTime) NewBestTime = BestTimes::Record(store, scene, LapCount, *playerTime);
+  if (NewBestTime) {
+    label->text = Localizer::GetTranslation("New best!");
+  } else if (before) {
+    label->text = fmt::format("{0} {1}", Localizer::GetTranslation("Best time"), VisibleCounterCell::FormatRaceTime(*before));
+  } else {
+    label->text.clear();
+  }
 }
 
 std::string RaceManager::GetRandomUniqueNickName() {

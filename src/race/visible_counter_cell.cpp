@@ -35,6 +35,14 @@ void VisibleCounterCell::SetRowNumber(int rowNumber) {
   }
   if (TextLabel* label = m_rowNumberText.Get()) label->text = rank;
   if (TextLabel* label = m_visibleCountText.Get()) label->text = time;
+  if (TextLabel* label = m_estimateMarkerText.Get()) {
+    const auto& estimated = RaceManager::ResultEstimated;
+    const bool mark = held && static_cast<size_t>(rowNumber) < estimated.size() && estimated[static_cast<size_t>(rowNumber)];
+    if (mark)
+      label->text = RaceManager::EstimateMarker;
+    else
+      label->text.clear();
+  }
 }
 
 }  // namespace gr

@@ -16,6 +16,8 @@ class VisibleCounterCell : public Component {
   Ref<TextLabel> m_rowNumberText;
   /// Race time, minutes and seconds with milliseconds ("03:25.500").
   Ref<TextLabel> m_visibleCountText;
+  /// Optional: shows the estimate marker beside the time when that row's time is an estimate.
+  Ref<TextLabel> m_estimateMarkerText;
 
   /// Fills the labels from entry `rowNumber` (from 0) of the race results; a row the results
   /// do not hold is left blank.

@@ -119,6 +119,8 @@ inline void ResetRaceStatics() {
   RaceManager::RacersCount = 0;
   RaceManager::PlayerName.reset();
   RaceManager::IsPursuitOn = false;
+  RaceManager::ResultEstimated.clear();
+  RaceManager::NewBestTime = false;
   Localizer::dictionary.reset();
   Localizer::currentLanguage.reset();
 }

@@ -1,0 +1,134 @@
+// The lap timer, best times, restart and estimate marker around the race rules.
+#include <gtest/gtest.h>
+
+#include "platform/settings_store.hpp"
+#include "race/best_times.hpp"
+#include "race_fixture.hpp"
+
+namespace gr::test {
+namespace {
+using std::chrono::milliseconds;
+
+class RaceAdditions : public RaceFixture {
+ protected:
+  SceneObject *timer = nullptr, *best = nullptr, *footnote = nullptr, *restart = nullptr;
+
+  void StartWithExtras(int racers) {
+    RaceManager::RacersCount = racers;
+    RaceManager::LapCount = 2;
+    RaceManager::PlayerName = "Ann";
+    StartRace(6, [this](Scene& s, TrackObjects& objs) {
+      timer = s.CreateObject("LapTimer");
+      timer->AddComponent<TextLabel>();
+      best = s.CreateObject("BestTime", objs.raceResults);
+      best->AddComponent<TextLabel>();
+      footnote = s.CreateObject("Footnote", objs.raceResults);
+      footnote->AddComponent<TextLabel>("* still racing: time estimated");
+      restart = s.CreateObject("ButtonRestart", objs.menuPanel);
+      restart->AddComponent<Button>();
+      objs.race->LapTimerText = timer;
+      objs.race->BestTimeText = best;
+      objs.race->EstimateFootnote = footnote;
+      objs.race->ButtonRestart = restart;
+    });
+    ASSERT_TRUE(RunUntilState("Go"));
+  }
+  WallTime Start() const { return *t.race->StartTime; }
+  LapCounter* Opponent(size_t i) { return CounterOf(t.race->Opponents[i].Get()); }
+  void PlayerFinishes(Duration raceTime) {
+    CounterOf(Player())->EndTime = Start() + raceTime;
+    t.race->StopRaceShowResults();
+  }
+};
+
+TEST_F(RaceAdditions, EstimateMarkerExactlyForOpponentsStillRacing) {
+  StartWithExtras(4);
+  EXPECT_FALSE(footnote->ActiveSelf());
+  Opponent(0)->EndTime = Start() + milliseconds(50000);  // finished: a real time
+  Opponent(1)->TrackedPathAngle = 500.0f;                 // still racing: an estimate
+  Opponent(2)->TrackedPathAngle = 0.0f;                   // no progress: still an estimate
+  PlayerFinishes(milliseconds(60000));
+  const auto& results = *RaceManager::Results;
+  const auto& estimated = RaceManager::ResultEstimated;
+  ASSERT_EQ(estimated.size(), results.size());
+  EXPECT_EQ(estimated, (std::vector<bool>{false, false, true, true}));  // 50 s, Ann, estimate, none
+  EXPECT_EQ(results[1].first, "Ann");
+  EXPECT_TRUE(footnote->ActiveSelf());
+
+  // The cell puts the marker in its own label; the time keeps its format.
+  SceneObject* row = engine.CurrentScene()->CreateObject("Row");
+  auto* cell = row->AddComponent<VisibleCounterCell>();
+  cell->m_rowNumberText = engine.CurrentScene()->CreateObject("Rank", row)->AddComponent<TextLabel>();
+  cell->m_visibleCountText = engine.CurrentScene()->CreateObject("Time", row)->AddComponent<TextLabel>();
+  cell->m_estimateMarkerText = engine.CurrentScene()->CreateObject("Mark", row)->AddComponent<TextLabel>();
+  const std::pair<int, const char*> rows[] = {{0, ""}, {1, ""}, {2, "*"}, {3, "*"}, {4, ""}};
+  for (auto [r, mark] : rows) {
+    cell->SetRowNumber(r);
+    EXPECT_EQ(cell->m_estimateMarkerText->text, mark) << r;
+  }
+  cell->SetRowNumber(2);
+  EXPECT_EQ(cell->m_visibleCountText->text.find('*'), std::string::npos);
+}
+
+TEST_F(RaceAdditions, NoFootnoteWhenEveryoneFinished) {
+  StartWithExtras(2);
+  Opponent(0)->EndTime = Start() + milliseconds(70000);
+  PlayerFinishes(milliseconds(60000));
+  EXPECT_EQ(RaceManager::ResultEstimated, (std::vector<bool>{false, false}));
+  EXPECT_FALSE(footnote->ActiveSelf());
+}
+
+TEST_F(RaceAdditions, BestTimeRecordedPerTrackAndLapsAndShown) {
+  StartWithExtras(1);
+  PlayerFinishes(milliseconds(90000));
+  EXPECT_TRUE(RaceManager::NewBestTime);
+  EXPECT_EQ(best->GetComponent<TextLabel>()->text, "New best!");
+  EXPECT_EQ(*BestTimes::Get(engine.Settings(), "Track", 2), milliseconds(90000));
+
+  // A slower race keeps the record and shows it.
+  engine.LoadSceneNow("Track");
+  engine.Frame(engine.Options().fixedStep);
+  ASSERT_TRUE(RunUntilState("Go"));
+  PlayerFinishes(milliseconds(95000));
+  EXPECT_FALSE(RaceManager::NewBestTime);
+  EXPECT_EQ(best->GetComponent<TextLabel>()->text, "Best time 01:30.000");
+  EXPECT_EQ(*BestTimes::Get(engine.Settings(), "Track", 2), milliseconds(90000));
+}
+
+TEST_F(RaceAdditions, LapTimerRunsOnTheWallClockAndKeepsTheBestLap) {
+  StartWithExtras(1);
+  auto* label = timer->GetComponent<TextLabel>();
+  LapCounter* player = CounterOf(Player());
+  Clock().Skip(milliseconds(40000));  // a pause counts, as in the race time
+  player->TrackedPathAngle = 370.0f;  // first lap done
+  engine.Frame(engine.Options().fixedStep);
+  ASSERT_TRUE(t.race->PlayerLapTimes().Best());
+  EXPECT_GE(*t.race->PlayerLapTimes().Best(), milliseconds(40000));
+  EXPECT_NE(label->text.find("Lap time 00:00."), std::string::npos) << label->text;
+  EXPECT_NE(label->text.find("Best lap 00:40."), std::string::npos) << label->text;
+}
+
+TEST_F(RaceAdditions, RestartStartsTheSameRaceAgainUnpaused) {
+  StartWithExtras(3);
+  t.race->OnClickMenu();  // paused
+  ASSERT_EQ(engine.TimeScale(), 0.0f);
+  Ref<RaceManager> before(t.race);
+  restart->GetComponent<Button>()->Click();
+  engine.Frame(engine.Options().fixedStep);
+  EXPECT_FALSE(before);  // the old race ended with its scene
+  EXPECT_EQ(engine.CurrentScene()->Name(), "Track");
+  EXPECT_EQ(engine.TimeScale(), 1.0f);
+  EXPECT_EQ(RaceManager::RacersCount, 3);
+  EXPECT_EQ(RaceManager::LapCount, 2);
+  EXPECT_EQ(*RaceManager::PlayerName, "Ann");
+  engine.Frame(engine.Options().fixedStep);  // the new race's set-up
+  RaceManager* race = RaceManager::RaceManagerObject.Get();
+  ASSERT_NE(race, nullptr);
+  EXPECT_EQ(race->State(), "start");
+  EXPECT_FALSE(race->StartTime);
+  EXPECT_FALSE(RaceManager::Results);
+  EXPECT_EQ(race->Opponents.size(), 2u);
+}
+
+}  // namespace
+}  // namespace gr::test
