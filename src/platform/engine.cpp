@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+
 #include <cmath>
 
 #include "platform/immediate_gui.hpp"
@@ -32,7 +34,13 @@ void Engine::SetTimeScale(float s) { time_.timeScale = std::isfinite(s) && s > 0
 
 SettingsStore& Engine::Settings() {
   if (!settings_) {
-    std::string path = options_.settingsPath.empty() ? SettingsStore::DefaultPath() : options_.settingsPath;
+    std::string path = options_.settingsPath;
+    // A headless run (tests, benchmarks, the race and soak commands) must not change the player's
+    // own settings: without --settings or GR_SETTINGS it keeps them in memory.
+    if (path.empty()) {
+      const char* env = std::getenv("GR_SETTINGS");
+      path = options_.headless && !(env && *env) ? ":memory:" : SettingsStore::DefaultPath();
+    }
     settings_ =
         path == ":memory:" ? std::make_unique<SettingsStore>() : std::make_unique<SettingsStore>(path);
   }

@@ -27,7 +27,8 @@ struct EngineOptions {
   /// Fixed frame step in headless runs, seconds.
   double fixedStep = 1.0 / 60.0;
   uint64_t seed = 1;
-  /// Settings database; empty means SettingsStore::DefaultPath().
+  /// Settings database; empty means SettingsStore::DefaultPath() in a window, and memory only
+  /// headless unless GR_SETTINGS is set (tests and benchmarks leave the player's settings alone).
   std::string settingsPath;
   /// --lang override; else the device's language.
   std::optional<SystemLanguage> language;
