@@ -1,0 +1,109 @@
+// The game binary's command line: help, bad input, the headless run and the missing display.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace gr {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int code = -1;
+  std::string out, err;
+  int ErrLines() const {
+    int n = 0;
+    for (char c : err) n += c == '\n';
+    return n;
+  }
+};
+
+// Runs the game with `args` and without a display; settings stay in memory unless `args` say.
+Outcome Game(const std::string& args) {
+  static int count = 0;
+  const fs::path base = fs::temp_directory_path() / ("gr_cli_" + std::to_string(getpid()) + "_" +
+                                                     std::to_string(count++));
+  const std::string out = base.string() + ".out", err = base.string() + ".err";
+  const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY GR_SETTINGS=:memory: " GR_BINARY_DIR
+                          "/garage-racer " +
+                          args + " >" + out + " 2>" + err + " </dev/null";
+  Outcome r;
+  int status = std::system(cmd.c_str());
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  auto slurp = [](const std::string& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  r.out = slurp(out);
+  r.err = slurp(err);
+  fs::remove(out);
+  fs::remove(err);
+  return r;
+}
+
+TEST(CommandLine, HelpListsEveryCoreOption) {
+  Outcome r = Game("--help");
+  EXPECT_EQ(r.code, 0);
+  for (const char* option : {"--headless", "--scene", "--frames", "--seed", "--step", "--settings", "--lang",
+                             "--verbose", "--list-scenes", "--version"})
+    EXPECT_NE(r.out.find(option), std::string::npos) << option << " missing from --help:\n" << r.out;
+}
+
+TEST(CommandLine, BadOptionsAndValuesAreOneLineAndExitCode2) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"--bogus", "--bogus"},
+      {"--headless --frames abc", "--frames"},
+      {"--headless --frames -1", "--frames"},
+      {"--headless --step 0", "--step"},
+      {"--headless --step 1.5", "--step"},
+      {"--headless --step -0.1", "--step"},
+      {"--headless --step nan", "--step"},
+      {"--headless --seed -1", "--seed"},
+      {"--headless --seed 1e3", "--seed"},
+      {"--headless --seed 99999999999999999999", "--seed"},
+      {"--headless --lang de", "--lang"},
+      {"--headless --scene", "--scene"},
+      {"--headless --scene NoSuchScene", "NoSuchScene"},
+      {"--headless stray", "stray"},
+  };
+  for (auto& [args, mentions] : cases) {
+    Outcome r = Game(args);
+    EXPECT_EQ(r.code, 2) << args << "\n" << r.err;
+    EXPECT_EQ(r.ErrLines(), 1) << args << "\n" << r.err;
+    EXPECT_NE(r.err.find(mentions), std::string::npos) << args << "\n" << r.err;
+    EXPECT_EQ(r.err.rfind("garage-racer: ", 0), 0u) << args << "\n" << r.err;
+  }
+}
+
+TEST(CommandLine, HeadlessRunsItsFramesAndExits0) {
+  for (const char* args : {"--headless --frames 600", "--headless --frames 600 --scene Empty",
+                           "--headless --scene Empty --frames 3 --step 1 --seed 18446744073709551615 --lang ru",
+                           "--headless --scene Empty --frames 1 --verbose --settings :memory:"}) {
+    Outcome r = Game(args);
+    EXPECT_EQ(r.code, 0) << args << "\n" << r.err;
+  }
+}
+
+TEST(CommandLine, WithoutADisplayAWindowedRunSaysSoInOneLineAndExits1) {
+  Outcome r = Game("");
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_EQ(r.ErrLines(), 1) << r.err;
+  EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+}
+
+TEST(CommandLine, ListScenesNamesTheBuiltInScene) {
+  Outcome r = Game("--list-scenes");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(("\n" + r.out).find("\nEmpty\n"), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace gr
