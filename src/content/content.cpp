@@ -2,6 +2,7 @@
 
 #include "ads/ad_networks.hpp"
 #include "content/colour_materials.hpp"
+#include "content/menu_scene.hpp"
 #include "content/showcase_scene.hpp"
 #include "content/track_builder.hpp"
 #include "platform/engine.hpp"
@@ -12,6 +13,7 @@ void RegisterContent(Engine& engine) {
   RegisterColourMaterials();
   AttachAdNetworks(engine);
   RegisterShowcaseScene(engine);
+  RegisterMenuScene(engine);
   RegisterTrackScenes(engine);
 }
 
