@@ -34,6 +34,7 @@
 #include "platform/vehicle/ai_driver.hpp"
 #include "platform/vehicle/route_tracker.hpp"
 #include "platform/vehicle/user_driver.hpp"
+#include "platform/vehicle/vehicle_drive.hpp"
 #include "platform/widgets.hpp"
 #include "race/lap_counter.hpp"
 #include "race/race_manager.hpp"
@@ -288,11 +289,16 @@ class Soak {
       LapCounter* counter = player ? player->GetComponent<LapCounter>() : nullptr;
       const Vec3 at = player ? player->Position() : Vec3(0.0f);
       const float up = player ? player->Up().y : 0.0f;
+      auto* tracker = player ? player->GetComponent<RouteTracker>() : nullptr;
+      const float offRoute = tracker ? glm::length(tracker->ProgressPoint().position - at) : 0.0f;
+      auto* drive = player ? player->GetComponent<VehicleDrive>() : nullptr;
       problems_.push_back(fmt::format(
           "the player did not finish within {:.0f} s of game time (state \"{}\", {:.0f} of {} degrees, "
-          "at ({:.1f}, {:.1f}, {:.1f}), up.y {:.2f})",
+          "at ({:.1f}, {:.1f}, {:.1f}), up.y {:.2f}, {:.1f} m off the route, speed {:.1f}, inputs {:.2f}/{:.2f}/{:.2f})",
           static_cast<double>(maxFrames) * engine_.Options().fixedStep, race->State(),
-          counter ? counter->TrackedPathAngle : 0.0f, choice_.laps * 360, at.x, at.y, at.z, up));
+          counter ? counter->TrackedPathAngle : 0.0f, choice_.laps * 360, at.x, at.y, at.z, up, offRoute,
+          drive ? drive->CurrentSpeed() : 0.0f, drive ? drive->Steering() : 0.0f, drive ? drive->Accel() : 0.0f,
+          drive ? drive->Footbrake() : 0.0f));
     }
   }
 
