@@ -172,3 +172,37 @@ TEST(VehicleTuningReport, FiveTuningsOnTheRoad) {
 
 }  // namespace
 }  // namespace gr
+
+namespace gr {
+namespace {
+
+// Braking hard in a fast bend, then flooring it out of the bend: the tail must stay behind the car.
+TEST(VehicleTuning, BrakingOrPoweringThroughABendDoesNotSpin) {
+  for (const auto& [model, tuning] : Shipped()) {
+    VehicleWorld w;
+    w.AddGround();
+    auto car = w.AddCar("Car", Vec3(0, 0, -1500), Quat(1, 0, 0, 0), tuning);
+    auto* p = car.object->AddComponent<Pedals>();
+    p->accel = 1;
+    while (car.drive->ForwardSpeed() < 26.0f) w.Run(1);
+    float worst = 0.0f;
+    auto slip = [&] {
+      const Vec3 vl = glm::inverse(car.object->Rotation()) * car.body->Velocity();
+      return glm::degrees(std::atan2(std::fabs(vl.x), std::max(vl.z, 1.0f)));
+    };
+    p->steer = 0.8f;
+    p->accel = 0.3f;
+    for (int i = 0; i < 60; ++i) w.Run(1), worst = std::max(worst, slip());
+    p->accel = 0;
+    p->footbrake = -1;
+    for (int i = 0; i < 60; ++i) w.Run(1), worst = std::max(worst, slip());
+    p->footbrake = 0;
+    p->accel = 1;
+    for (int i = 0; i < 120; ++i) w.Run(1), worst = std::max(worst, slip());
+    EXPECT_LT(worst, 20.0f) << model << ": body slip angle, degrees";
+    EXPECT_GT(car.object->Up().y, 0.95f) << model;
+  }
+}
+
+}  // namespace
+}  // namespace gr

@@ -160,7 +160,7 @@ void VehicleDrive::FixedStep(float h) {
   const float brakeShare = std::clamp(t.frontBrakeShare, 0.0f, 1.0f);
   const float frontBrake = 0.5f * brake * brakeShare + rolling;
   const float rearBrake = 0.5f * brake * (1.0f - brakeShare) + rolling + hand * 0.5f * t.brakeForce;
-  const float rearGrip = t.grip * (1.0f + (t.handbrakeGrip - 1.0f) * hand);
+  const float rearGrip = t.grip * t.rearGrip * (1.0f + (t.handbrakeGrip - 1.0f) * hand);
   for (int i = 0; i < 4; ++i) {
     const bool front = i < 2;
     vehicle.applyEngineForce(front ? frontDrive : rearDrive, i);

@@ -30,6 +30,7 @@ constexpr FloatField kFields[] = {
     {"steerAtTopSpeed", &VehicleTuning::steerAtTopSpeed},
     {"steerSpeed", &VehicleTuning::steerSpeed},
     {"grip", &VehicleTuning::grip},
+    {"rearGrip", &VehicleTuning::rearGrip},
     {"handbrakeGrip", &VehicleTuning::handbrakeGrip},
     {"suspensionStiffness", &VehicleTuning::suspensionStiffness},
     {"suspensionDamping", &VehicleTuning::suspensionDamping},

@@ -30,6 +30,8 @@ struct VehicleTuning {
   float steerAtTopSpeed = 0.25f;  // fraction of the lock left at top speed (speed-sensitive steering)
   float steerSpeed = 160.0f;      // degrees per second the front wheels turn towards the input
   float grip = 1.2f;              // tyre friction coefficient (lateral grip in g, about)
+  float rearGrip = 1.12f;         // rear tyres' grip relative to the front: above 1 the car runs wide
+                                  // at the limit rather than spinning
   float handbrakeGrip = 0.45f;    // rear grip fraction while the handbrake is full on
   float suspensionStiffness = 28.0f;   // spring rate per kg of car and per wheel, N/m/kg
   float suspensionDamping = 0.45f;     // fraction of critical damping
