@@ -59,12 +59,12 @@ std::optional<int> RunScript(const CLI::App&, const AppOptions& options, Engine&
     std::printf("script %s passed in %lld frames\n", path.c_str(), static_cast<long long>(script.Frames()));
     return 0;
   }
-  std::fprintf(stderr, "garage-racer: script %s: %s\n", path.c_str(), script.Error().value_or("failed").c_str());
+  std::fprintf(stderr, "garage-racer: script %s: %s\n", path.c_str(),
+               script.Error().value_or("failed").c_str());
   return 1;
 }
 
-const CommandLineRegistration registration{
-    {.order = 50, .add = AddScriptOption, .run = RunScript}};
+const CommandLineRegistration registration{{.order = 50, .add = AddScriptOption, .run = RunScript}};
 
 }  // namespace
 }  // namespace gr

@@ -60,9 +60,10 @@ struct TrackShowcase {
 };
 // In Track order, as MenuScript's Track1..Track8.
 constexpr TrackShowcase kTracks[] = {
-    {Track::RodnyeProstory, "Home place"}, {Track::Desert, "Wild desert"}, {Track::Mountain, "High mountain"},
-    {Track::SnowHills, "Snow hills"},      {Track::AmazingField, "Amazing field"}, {Track::Plato, "Plato"},
-    {Track::Kraya, "Nice place"},          {Track::DistantTown, "Distant town"},
+    {Track::RodnyeProstory, "Home place"},  {Track::Desert, "Wild desert"},
+    {Track::Mountain, "High mountain"},     {Track::SnowHills, "Snow hills"},
+    {Track::AmazingField, "Amazing field"}, {Track::Plato, "Plato"},
+    {Track::Kraya, "Nice place"},           {Track::DistantTown, "Distant town"},
 };
 
 // --- meshes
@@ -101,7 +102,8 @@ std::vector<Vec2> SmoothLoop(const std::vector<Vec2>& points, int perSegment) {
   std::vector<Vec2> out;
   const size_t n = points.size();
   for (size_t i = 0; i < n; ++i) {
-    const Vec2 &p0 = points[(i + n - 1) % n], &p1 = points[i], &p2 = points[(i + 1) % n], &p3 = points[(i + 2) % n];
+    const Vec2 &p0 = points[(i + n - 1) % n], &p1 = points[i], &p2 = points[(i + 1) % n],
+               &p3 = points[(i + 2) % n];
     for (int k = 0; k < perSegment; ++k) {
       const float t = static_cast<float>(k) / static_cast<float>(perSegment);
       const float t2 = t * t, t3 = t2 * t;
@@ -149,7 +151,8 @@ MeshPtr MiniatureMesh(const std::vector<Vec2>& route, float roadWidth, int start
   const size_t s = static_cast<size_t>(std::clamp(start, 0, static_cast<int>(route.size()) - 1)) * 12;
   const Vec3 p = at(s) + Vec3(0, 0.01f, 0);
   const Vec3 across = side(s) * 1.15f;
-  const Vec3 along = glm::length(at(s + 1) - at(s)) > 1e-6f ? glm::normalize(at(s + 1) - at(s)) * 0.05f : Vec3(0.0f);
+  const Vec3 along =
+      glm::length(at(s + 1) - at(s)) > 1e-6f ? glm::normalize(at(s + 1) - at(s)) * 0.05f : Vec3(0.0f);
   b.OrientedQuad(2, p - across - along, p + across - along, p + across + along, p - across + along, up);
   return b.Build();
 }
@@ -185,7 +188,8 @@ float LowestPoint(const SceneObject& o) {
 // A car of `model` for show: the race template's body and wheels without its driving parts, so
 // it stands still and nothing in it looks for a race.
 SceneObject* ShowroomCar(Scene& s, CarModel model, SceneObject* showcase) {
-  SceneObject* car = s.Instantiate(MakeCarTemplate(model, CarTemplateKind::Traffic), {0, 0, 0}, Quat(1, 0, 0, 0));
+  SceneObject* car =
+      s.Instantiate(MakeCarTemplate(model, CarTemplateKind::Traffic), {0, 0, 0}, Quat(1, 0, 0, 0));
   if (!car) return nullptr;
   std::vector<Component*> parts;
   for (const auto& c : car->AllComponents()) parts.push_back(c.get());
@@ -241,8 +245,9 @@ SceneObject* TrackShowcaseObject(Scene& s, SceneObject* parent, const TrackShowc
   SceneObject* showcase = s.CreateObject("Track" + std::to_string(index + 1), parent);
   showcase->SetPosition({kTrackSpacing * static_cast<float>(index), 0, kTrackRowZ});
   const MiniatureRoute route = LoadMiniature(t.track);
-  SceneObject* miniature = MeshObject(s, "Miniature", showcase, MiniatureMesh(route.points, route.roadWidth, route.start),
-                                      {MakeMaterial("MiniatureGround", route.ground), road, line});
+  SceneObject* miniature =
+      MeshObject(s, "Miniature", showcase, MiniatureMesh(route.points, route.roadWidth, route.start),
+                 {MakeMaterial("MiniatureGround", route.ground), road, line});
   // Tilted towards the camera, which looks at it from behind and a little above.
   miniature->SetLocalPosition({0, 1.6f, 2.5f});
   miniature->SetLocalRotation(AngleAxis(-50.0f, kRight));
@@ -275,7 +280,8 @@ void Stretch(SceneObject* o) {
 }
 
 SceneObject* MenuButton(Scene& s, SceneObject* parent, const std::string& name, const std::string& caption,
-                        Color color, Vec2 anchor, Vec2 pivot, Vec2 offset, Vec2 size, SceneObject** captionObject = nullptr) {
+                        Color color, Vec2 anchor, Vec2 pivot, Vec2 offset, Vec2 size,
+                        SceneObject** captionObject = nullptr) {
   SceneObject* b = s.CreateObject(name, parent);
   Place(b, anchor, pivot, offset, size);
   b->AddComponent<Image>()->color = color;
@@ -289,7 +295,8 @@ SceneObject* MenuButton(Scene& s, SceneObject* parent, const std::string& name, 
 }
 
 // A caption label ("Car color") above a control at `y` in a side panel.
-SceneObject* PanelLabel(Scene& s, SceneObject* panel, const std::string& name, const std::string& text, float y) {
+SceneObject* PanelLabel(Scene& s, SceneObject* panel, const std::string& name, const std::string& text,
+                        float y) {
   SceneObject* o = s.CreateObject(name, panel);
   Place(o, {0, 0}, {0, 0}, {0, y}, {280, 30});
   auto* label = o->AddComponent<TextLabel>(text);
@@ -298,8 +305,8 @@ SceneObject* PanelLabel(Scene& s, SceneObject* panel, const std::string& name, c
   return o;
 }
 
-SceneObject* PanelDropdown(Scene& s, SceneObject* panel, const std::string& name, const std::vector<std::string>& options,
-                           float y) {
+SceneObject* PanelDropdown(Scene& s, SceneObject* panel, const std::string& name,
+                           const std::vector<std::string>& options, float y) {
   SceneObject* o = s.CreateObject(name, panel);
   Place(o, {0, 0}, {0, 0}, {0, y}, {280, 48});
   auto* dropdown = o->AddComponent<Dropdown>();
@@ -317,7 +324,8 @@ SceneObject* PanelDropdown(Scene& s, SceneObject* panel, const std::string& name
   return o;
 }
 
-SceneObject* SidePanel(Scene& s, SceneObject* canvas, const std::string& name, Vec2 anchor, Vec2 pivot, Vec2 offset) {
+SceneObject* SidePanel(Scene& s, SceneObject* canvas, const std::string& name, Vec2 anchor, Vec2 pivot,
+                       Vec2 offset) {
   SceneObject* panel = s.CreateObject(name, canvas);
   Place(panel, anchor, pivot, offset, {280, 270});
   return panel;
@@ -338,7 +346,8 @@ void BuildMenu(Scene& s) {
   root->AddComponent<Localizer>();
   s.CreateObject("Ads", root)->AddComponent<TopBannerAds>();
 
-  MeshObject(s, "Floor", root, FloorMesh(), {MakeMaterial("GarageFloor", {0.32f, 0.33f, 0.35f, 1}, "concrete")});
+  MeshObject(s, "Floor", root, FloorMesh(),
+             {MakeMaterial("GarageFloor", {0.32f, 0.33f, 0.35f, 1}, "concrete")});
 
   auto* menu = s.CreateObject("Menu", root)->AddComponent<MenuScript>();
 
@@ -378,7 +387,8 @@ void BuildMenu(Scene& s) {
   const MaterialPtr stand = MakeMaterial("MiniatureStand", {0.25f, 0.25f, 0.28f, 1});
   Ref<SceneObject>* trackFields[] = {&menu->Track1, &menu->Track2, &menu->Track3, &menu->Track4,
                                      &menu->Track5, &menu->Track6, &menu->Track7, &menu->Track8};
-  for (int i = 0; i < 8; ++i) *trackFields[i] = TrackShowcaseObject(s, tracks, kTracks[i], i, road, line, stand);
+  for (int i = 0; i < 8; ++i)
+    *trackFields[i] = TrackShowcaseObject(s, tracks, kTracks[i], i, road, line, stand);
 
   // The screen: side panels at the screen's edges and the browsing buttons at the bottom centre,
   // so the middle stays free for the showcase from 4:3 to 21:9.
@@ -388,14 +398,16 @@ void BuildMenu(Scene& s) {
   const Color dark{0.12f, 0.14f, 0.18f, 0.85f};
   const Color accent{0.9f, 0.55f, 0.1f, 1};
   SceneObject* okText = nullptr;
-  menu->ButtonPrev = MenuButton(s, canvas, "ButtonPrev", "<", dark, {0.5f, 1}, {0.5f, 1}, {-190, -28}, {110, 72});
-  menu->ButtonOk = MenuButton(s, canvas, "ButtonOk", "OK", accent, {0.5f, 1}, {0.5f, 1}, {0, -28}, {200, 72}, &okText);
+  menu->ButtonPrev =
+      MenuButton(s, canvas, "ButtonPrev", "<", dark, {0.5f, 1}, {0.5f, 1}, {-190, -28}, {110, 72});
+  menu->ButtonOk =
+      MenuButton(s, canvas, "ButtonOk", "OK", accent, {0.5f, 1}, {0.5f, 1}, {0, -28}, {200, 72}, &okText);
   menu->ButtonOkText = okText;
-  menu->ButtonNext = MenuButton(s, canvas, "ButtonNext", ">", dark, {0.5f, 1}, {0.5f, 1}, {190, -28}, {110, 72});
+  menu->ButtonNext =
+      MenuButton(s, canvas, "ButtonNext", ">", dark, {0.5f, 1}, {0.5f, 1}, {190, -28}, {110, 72});
   menu->ButtonExit = MenuButton(s, canvas, "ButtonExit", "Exit", dark, {0, 0}, {0, 0}, {20, 20}, {140, 56});
-  SceneObject* privacy =
-      MenuButton(s, canvas, "ButtonPrivacyPolicy", "Privacy policy", {0, 0, 0, 0.35f}, {0, 1}, {0, 1}, {20, -20},
-                 {200, 40});
+  SceneObject* privacy = MenuButton(s, canvas, "ButtonPrivacyPolicy", "Privacy policy", {0, 0, 0, 0.35f},
+                                    {0, 1}, {0, 1}, {20, -20}, {200, 40});
   privacy->FindChild("ButtonPrivacyPolicyText")->GetComponent<RichTextLabel>()->fontSize = 18.0f;
   Ref<MenuScript> menuRef(menu);
   privacy->GetComponent<Button>()->AddListener([menuRef] {

@@ -45,7 +45,8 @@ using ExtrasTable = std::map<std::string, SceneExtras>;
 
 float LapFraction(const DataEntry& e, size_t i) {
   const float v = e.Number(i);
-  if (v < 0.05f || v > 0.95f) e.Fail("\"" + e.key + "\" must stand between 0.05 and 0.95 of the lap, found " + e.Text(i));
+  if (v < 0.05f || v > 0.95f)
+    e.Fail("\"" + e.key + "\" must stand between 0.05 and 0.95 of the lap, found " + e.Text(i));
   return v;
 }
 
@@ -60,12 +61,15 @@ ExtrasTable ParseExtras(const DataFile& file) {
     SceneExtras& extras = table[e.section];
     if (e.key == "pursuer") {
       e.ExpectCount(3);
-      if (extras.pursuer) e.Fail("a second pursuer in [" + e.section + "]: the scene has one route target for it");
+      if (extras.pursuer)
+        e.Fail("a second pursuer in [" + e.section + "]: the scene has one route target for it");
       PursuerSpec p;
       p.at = LapFraction(e, 0);
-      if (e.Text(1) != "left" && e.Text(1) != "right") e.Fail("the side must be left or right, found " + e.Text(1));
+      if (e.Text(1) != "left" && e.Text(1) != "right")
+        e.Fail("the side must be left or right, found " + e.Text(1));
       p.left = e.Text(1) == "left";
-      if (e.Text(2) != "player" && e.Text(2) != "all") e.Fail("the targets must be player or all, found " + e.Text(2));
+      if (e.Text(2) != "player" && e.Text(2) != "all")
+        e.Fail("the targets must be player or all, found " + e.Text(2));
       p.playerOnly = e.Text(2) == "player";
       extras.pursuer = p;
     } else if (e.key == "traffic") {
@@ -111,11 +115,16 @@ const SceneExtras* ExtrasOf(const TrackContext& context) {
 // The templates' order: Vaz21099, Vaz2107, VazNiva, Vaz2108, Uaz469.
 size_t TemplateIndex(CarModel model) {
   switch (model) {
-    case CarModel::Vaz21099: return 0;
-    case CarModel::Vaz2107: return 1;
-    case CarModel::VazNiva: return 2;
-    case CarModel::Vaz2108: return 3;
-    case CarModel::Uaz469: return 4;
+    case CarModel::Vaz21099:
+      return 0;
+    case CarModel::Vaz2107:
+      return 1;
+    case CarModel::VazNiva:
+      return 2;
+    case CarModel::Vaz2108:
+      return 3;
+    case CarModel::Uaz469:
+      return 4;
   }
   return 1;
 }

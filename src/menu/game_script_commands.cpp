@@ -54,28 +54,37 @@ class Autopilot {
 void AddGameScriptCommands(UiScript& script) {
   using Status = UiScript::Status;
   script.AddCommand("wait-until-results",
-                    {.minArgs = 0, .maxArgs = 1, .usage = "wait-until-results [max-frames]",
+                    {.minArgs = 0,
+                     .maxArgs = 1,
+                     .usage = "wait-until-results [max-frames]",
                      .check = [](const std::vector<std::string>& a) -> std::optional<std::string> {
                        if (!a.empty() && !UiScript::ParseFrames(a[0]))
                          return "expected a whole number of frames, got \"" + a[0] + "\"";
                        return std::nullopt;
                      },
-                     .run = [](UiScript::Context& c) {
-                       // Results of an earlier race stay in the settings; only a live race counts.
-                       if (RaceManager::RaceManagerObject && RaceManager::Results) return Status::Done;
-                       const int64_t max = c.step.args.empty() ? kDefaultRaceFrames : *UiScript::ParseFrames(c.step.args[0]);
-                       if (c.waited >= max) c.Fail("no race results after " + std::to_string(c.waited) + " frames");
-                       return Status::Waiting;
-                     }});
-  script.AddCommand("autopilot", {.minArgs = 1, .maxArgs = 1, .usage = "autopilot on|off",
-                                  .check = [](const std::vector<std::string>& a) -> std::optional<std::string> {
-                                    if (a[0] == "on" || a[0] == "off") return std::nullopt;
-                                    return "expected on or off, got \"" + a[0] + "\"";
-                                  },
-                                  .run = [](UiScript::Context& c) {
-                                    Autopilot::Of(c.engine).on = c.step.args[0] == "on";
-                                    return Status::Done;
-                                  }});
+                     .run =
+                         [](UiScript::Context& c) {
+                           // Results of an earlier race stay in the settings; only a live race counts.
+                           if (RaceManager::RaceManagerObject && RaceManager::Results) return Status::Done;
+                           const int64_t max = c.step.args.empty() ? kDefaultRaceFrames
+                                                                   : *UiScript::ParseFrames(c.step.args[0]);
+                           if (c.waited >= max)
+                             c.Fail("no race results after " + std::to_string(c.waited) + " frames");
+                           return Status::Waiting;
+                         }});
+  script.AddCommand("autopilot",
+                    {.minArgs = 1,
+                     .maxArgs = 1,
+                     .usage = "autopilot on|off",
+                     .check = [](const std::vector<std::string>& a) -> std::optional<std::string> {
+                       if (a[0] == "on" || a[0] == "off") return std::nullopt;
+                       return "expected on or off, got \"" + a[0] + "\"";
+                     },
+                     .run =
+                         [](UiScript::Context& c) {
+                           Autopilot::Of(c.engine).on = c.step.args[0] == "on";
+                           return Status::Done;
+                         }});
 }
 
 }  // namespace gr

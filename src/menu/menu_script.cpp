@@ -45,10 +45,14 @@ std::optional<int> MenuScript::ParseDecimal(std::string_view text) {
 
 const std::string& MenuScript::SceneNameOf(Track track) {
   static const std::map<Track, std::string> names = {
-      {Track::RodnyeProstory, "SceneRodnyeProstory"}, {Track::Desert, "SceneDesert"},
-      {Track::Mountain, "SceneMountain"},             {Track::SnowHills, "SceneSnowHills"},
-      {Track::AmazingField, "SceneAmazingField"},     {Track::Plato, "ScenePlato"},
-      {Track::Kraya, "SceneKraya"},                   {Track::DistantTown, "SceneDistantTown"},
+      {Track::RodnyeProstory, "SceneRodnyeProstory"},
+      {Track::Desert, "SceneDesert"},
+      {Track::Mountain, "SceneMountain"},
+      {Track::SnowHills, "SceneSnowHills"},
+      {Track::AmazingField, "SceneAmazingField"},
+      {Track::Plato, "ScenePlato"},
+      {Track::Kraya, "SceneKraya"},
+      {Track::DistantTown, "SceneDistantTown"},
   };
   return names.at(track);
 }
@@ -65,7 +69,8 @@ void MenuScript::Start() {
     colors->SetValue(ParseDecimal(store.Get(CarColorIndexKey)).value_or(0));
     TranslateColorCaption();
   }
-  if (auto* laps = Widget<Dropdown>(LapCountDropDown)) laps->SetValue(ParseDecimal(store.Get(LapsCountIndexKey)).value_or(0));
+  if (auto* laps = Widget<Dropdown>(LapCountDropDown))
+    laps->SetValue(ParseDecimal(store.Get(LapsCountIndexKey)).value_or(0));
   if (auto* racers = Widget<Dropdown>(RacersCountDropDown))
     racers->SetValue(ParseDecimal(store.Get(RacersCountIndexKey)).value_or(0));
 
@@ -93,7 +98,7 @@ void MenuScript::Start() {
   tracks = {Track::RodnyeProstory, Track::Desert, Track::Mountain, Track::SnowHills,
             Track::AmazingField,   Track::Plato,  Track::Kraya,    Track::DistantTown};
   tracksTargetMap = {
-      {Track::RodnyeProstory, Track1}, {Track::Desert, Track2}, {Track::Mountain, Track3},
+      {Track::RodnyeProstory, Track1}, {Track::Desert, Track2},       {Track::Mountain, Track3},
       {Track::SnowHills, Track4},      {Track::AmazingField, Track5}, {Track::Plato, Track6},
       {Track::Kraya, Track7},          {Track::DistantTown, Track8},
   };
@@ -174,7 +179,8 @@ void MenuScript::OnClickOk() {
   if (mode == MenuMode::SelectCar) {
     mode = MenuMode::SelectRace;
     FollowShowcase(tracksTargetMap.at(tracks[static_cast<size_t>(selectedTrackIndex)]).Get());
-    if (auto* label = Widget<RichTextLabel>(SelectText)) label->text = Localizer::GetTranslation("Select location");
+    if (auto* label = Widget<RichTextLabel>(SelectText))
+      label->text = Localizer::GetTranslation("Select location");
     if (auto* label = Widget<RichTextLabel>(ButtonOkText)) label->text = "Go!";
     return;
   }
@@ -203,7 +209,8 @@ void MenuScript::OnClickOk() {
   RaceManager::IsPursuitOn = pursuitOn;
   store.Set(IsPursuitOnKey, TrueFalse(pursuitOn));
 
-  auto storeCount = [&](const Ref<SceneObject>& object, int32_t& setting, std::string_view key, const char* what) {
+  auto storeCount = [&](const Ref<SceneObject>& object, int32_t& setting, std::string_view key,
+                        const char* what) {
     auto* dropdown = Widget<Dropdown>(object);
     if (!dropdown) return;
     const int index = dropdown->Value();
@@ -276,7 +283,8 @@ void MenuScript::PaintByColorName(const std::string& name) {
     Log::Write("colour option \"" + name + "\" is no colour name; nothing painted");
     return;
   }
-  if (SceneObject* car = SelectedCar()) CarPainter::Paint(models[static_cast<size_t>(selectedCarIndex)], *car, *color);
+  if (SceneObject* car = SelectedCar())
+    CarPainter::Paint(models[static_cast<size_t>(selectedCarIndex)], *car, *color);
 }
 
 void MenuScript::FollowShowcase(SceneObject* showcase) {

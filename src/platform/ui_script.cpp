@@ -83,74 +83,95 @@ void AddPlatformCommands(UiScript& s) {
                            button.Click();
                            return Status::Acted;
                          }});
-  s.AddCommand("choose", {.minArgs = 2, .maxArgs = 2, .usage = "choose <dropdown> <option>|#<index>",
+  s.AddCommand("choose", {.minArgs = 2,
+                          .maxArgs = 2,
+                          .usage = "choose <dropdown> <option>|#<index>",
                           .check = [](const std::vector<std::string>& a) -> std::optional<std::string> {
                             if (a[1].size() > 1 && a[1][0] == '#' && !UiScript::ParseFrames(a[1].substr(1)))
                               return "expected #<index> with a whole number, got " + Quoted(a[1]);
                             return std::nullopt;
                           },
-                          .run = [](Ctx& c) {
-                            SceneObject& o = c.Find(c.step.args[0]);
-                            auto& dropdown = WidgetOf<Dropdown>(c, o, "Dropdown");
-                            const std::string& want = c.step.args[1];
-                            int index = -1;
-                            for (size_t i = 0; i < dropdown.options.size(); ++i)
-                              if (dropdown.options[i] == want) {
-                                index = static_cast<int>(i);
-                                break;
-                              }
-                            if (index < 0 && want.size() > 1 && want[0] == '#') {
-                              const int64_t n = *UiScript::ParseFrames(want.substr(1));
-                              if (n >= static_cast<int64_t>(dropdown.options.size()))
-                                c.Fail(Quoted(o.Name()) + " has " + std::to_string(dropdown.options.size()) +
-                                       " options, so no option " + want);
-                              index = static_cast<int>(n);
-                            }
-                            if (index < 0)
-                              c.Fail(Quoted(o.Name()) + " has no option " + Quoted(want) +
-                                     "; the options are: " + Join(dropdown.options));
-                            dropdown.SetValue(index);
-                            return Status::Acted;
-                          }});
-  s.AddCommand("type", {.minArgs = 1, .maxArgs = 2, .restText = true, .usage = "type <input> [text...]",
-                        .run = [](Ctx& c) {
-                          SceneObject& o = c.Find(c.step.args[0]);
-                          WidgetOf<TextInput>(c, o, "TextInput").SetText(c.step.args[1]);
-                          return Status::Acted;
-                        }});
-  s.AddCommand("toggle", {.minArgs = 2, .maxArgs = 2, .usage = "toggle <toggle> on|off",
-                          .check = [](const std::vector<std::string>& a) { return CheckOnOff(a[1]); },
-                          .run = [](Ctx& c) {
-                            SceneObject& o = c.Find(c.step.args[0]);
-                            WidgetOf<Toggle>(c, o, "Toggle").SetIsOn(c.step.args[1] == "on");
-                            return Status::Acted;
-                          }});
-  s.AddCommand("wait", {.minArgs = 1, .maxArgs = 1, .usage = "wait <frames>",
-                        .check = [](const std::vector<std::string>& a) { return CheckFrames(a, 0); },
-                        .run = [](Ctx& c) {
-                          return c.waited >= *UiScript::ParseFrames(c.step.args[0]) ? Status::Done : Status::Waiting;
-                        }});
-  s.AddCommand("wait-scene", {.minArgs = 1, .maxArgs = 2, .usage = "wait-scene <scene> [max-frames]",
-                              .check = [](const std::vector<std::string>& a) { return CheckFrames(a, 1); },
-                              .run = [](Ctx& c) {
-                                Scene* scene = c.engine.CurrentScene();
-                                if (scene && scene->Name() == c.step.args[0]) return Status::Done;
-                                if (c.waited >= MaxFrames(c.step.args, 1))
-                                  c.Fail("still in scene " + Quoted(scene ? scene->Name() : "") + " after " +
-                                         std::to_string(c.waited) + " frames");
-                                return Status::Waiting;
+                          .run =
+                              [](Ctx& c) {
+                                SceneObject& o = c.Find(c.step.args[0]);
+                                auto& dropdown = WidgetOf<Dropdown>(c, o, "Dropdown");
+                                const std::string& want = c.step.args[1];
+                                int index = -1;
+                                for (size_t i = 0; i < dropdown.options.size(); ++i)
+                                  if (dropdown.options[i] == want) {
+                                    index = static_cast<int>(i);
+                                    break;
+                                  }
+                                if (index < 0 && want.size() > 1 && want[0] == '#') {
+                                  const int64_t n = *UiScript::ParseFrames(want.substr(1));
+                                  if (n >= static_cast<int64_t>(dropdown.options.size()))
+                                    c.Fail(Quoted(o.Name()) + " has " +
+                                           std::to_string(dropdown.options.size()) +
+                                           " options, so no option " + want);
+                                  index = static_cast<int>(n);
+                                }
+                                if (index < 0)
+                                  c.Fail(Quoted(o.Name()) + " has no option " + Quoted(want) +
+                                         "; the options are: " + Join(dropdown.options));
+                                dropdown.SetValue(index);
+                                return Status::Acted;
                               }});
-  s.AddCommand("wait-object", {.minArgs = 1, .maxArgs = 2, .usage = "wait-object <object> [max-frames]",
+  s.AddCommand(
+      "type",
+      {.minArgs = 1, .maxArgs = 2, .restText = true, .usage = "type <input> [text...]", .run = [](Ctx& c) {
+         SceneObject& o = c.Find(c.step.args[0]);
+         WidgetOf<TextInput>(c, o, "TextInput").SetText(c.step.args[1]);
+         return Status::Acted;
+       }});
+  s.AddCommand("toggle", {.minArgs = 2,
+                          .maxArgs = 2,
+                          .usage = "toggle <toggle> on|off",
+                          .check = [](const std::vector<std::string>& a) { return CheckOnOff(a[1]); },
+                          .run =
+                              [](Ctx& c) {
+                                SceneObject& o = c.Find(c.step.args[0]);
+                                WidgetOf<Toggle>(c, o, "Toggle").SetIsOn(c.step.args[1] == "on");
+                                return Status::Acted;
+                              }});
+  s.AddCommand("wait", {.minArgs = 1,
+                        .maxArgs = 1,
+                        .usage = "wait <frames>",
+                        .check = [](const std::vector<std::string>& a) { return CheckFrames(a, 0); },
+                        .run =
+                            [](Ctx& c) {
+                              return c.waited >= *UiScript::ParseFrames(c.step.args[0]) ? Status::Done
+                                                                                        : Status::Waiting;
+                            }});
+  s.AddCommand("wait-scene", {.minArgs = 1,
+                              .maxArgs = 2,
+                              .usage = "wait-scene <scene> [max-frames]",
+                              .check = [](const std::vector<std::string>& a) { return CheckFrames(a, 1); },
+                              .run =
+                                  [](Ctx& c) {
+                                    Scene* scene = c.engine.CurrentScene();
+                                    if (scene && scene->Name() == c.step.args[0]) return Status::Done;
+                                    if (c.waited >= MaxFrames(c.step.args, 1))
+                                      c.Fail("still in scene " + Quoted(scene ? scene->Name() : "") +
+                                             " after " + std::to_string(c.waited) + " frames");
+                                    return Status::Waiting;
+                                  }});
+  s.AddCommand("wait-object", {.minArgs = 1,
+                               .maxArgs = 2,
+                               .usage = "wait-object <object> [max-frames]",
                                .check = [](const std::vector<std::string>& a) { return CheckFrames(a, 1); },
-                               .run = [](Ctx& c) {
-                                 Scene* scene = c.engine.CurrentScene();
-                                 if (scene && scene->Find(c.step.args[0])) return Status::Done;
-                                 if (c.waited >= MaxFrames(c.step.args, 1))
-                                   c.Fail("no active object " + Quoted(c.step.args[0]) + " after " +
-                                          std::to_string(c.waited) + " frames");
-                                 return Status::Waiting;
-                               }});
-  s.AddCommand("expect-text", {.minArgs = 1, .maxArgs = 2, .restText = true, .usage = "expect-text <object> [text...]",
+                               .run =
+                                   [](Ctx& c) {
+                                     Scene* scene = c.engine.CurrentScene();
+                                     if (scene && scene->Find(c.step.args[0])) return Status::Done;
+                                     if (c.waited >= MaxFrames(c.step.args, 1))
+                                       c.Fail("no active object " + Quoted(c.step.args[0]) + " after " +
+                                              std::to_string(c.waited) + " frames");
+                                     return Status::Waiting;
+                                   }});
+  s.AddCommand("expect-text", {.minArgs = 1,
+                               .maxArgs = 2,
+                               .restText = true,
+                               .usage = "expect-text <object> [text...]",
                                .run = [](Ctx& c) {
                                  SceneObject& o = c.Find(c.step.args[0]);
                                  auto shown = ShownText(o);
@@ -160,24 +181,31 @@ void AddPlatformCommands(UiScript& s) {
                                           Quoted(c.step.args[1]));
                                  return Status::Done;
                                }});
-  s.AddCommand("expect-toggle", {.minArgs = 2, .maxArgs = 2, .usage = "expect-toggle <toggle> on|off",
+  s.AddCommand("expect-toggle", {.minArgs = 2,
+                                 .maxArgs = 2,
+                                 .usage = "expect-toggle <toggle> on|off",
                                  .check = [](const std::vector<std::string>& a) { return CheckOnOff(a[1]); },
-                                 .run = [](Ctx& c) {
-                                   SceneObject& o = c.Find(c.step.args[0]);
-                                   const bool on = WidgetOf<Toggle>(c, o, "Toggle").IsOn();
-                                   if (on != (c.step.args[1] == "on"))
-                                     c.Fail(Quoted(o.Name()) + " is " + (on ? "on" : "off") + ", expected " +
-                                            c.step.args[1]);
-                                   return Status::Done;
-                                 }});
-  s.AddCommand("expect-scene", {.minArgs = 1, .maxArgs = 1, .usage = "expect-scene <scene>", .run = [](Ctx& c) {
-                                  const std::string& name = c.CurrentScene().Name();
-                                  if (name != c.step.args[0])
-                                    c.Fail("the scene is " + Quoted(name) + ", expected " + Quoted(c.step.args[0]));
-                                  return Status::Done;
-                                }});
-  s.AddCommand("expect-setting", {.minArgs = 1, .maxArgs = 2, .restText = true,
-                                  .usage = "expect-setting <key> [value...]", .run = [](Ctx& c) {
+                                 .run =
+                                     [](Ctx& c) {
+                                       SceneObject& o = c.Find(c.step.args[0]);
+                                       const bool on = WidgetOf<Toggle>(c, o, "Toggle").IsOn();
+                                       if (on != (c.step.args[1] == "on"))
+                                         c.Fail(Quoted(o.Name()) + " is " + (on ? "on" : "off") +
+                                                ", expected " + c.step.args[1]);
+                                       return Status::Done;
+                                     }});
+  s.AddCommand("expect-scene",
+               {.minArgs = 1, .maxArgs = 1, .usage = "expect-scene <scene>", .run = [](Ctx& c) {
+                  const std::string& name = c.CurrentScene().Name();
+                  if (name != c.step.args[0])
+                    c.Fail("the scene is " + Quoted(name) + ", expected " + Quoted(c.step.args[0]));
+                  return Status::Done;
+                }});
+  s.AddCommand("expect-setting", {.minArgs = 1,
+                                  .maxArgs = 2,
+                                  .restText = true,
+                                  .usage = "expect-setting <key> [value...]",
+                                  .run = [](Ctx& c) {
                                     const std::string value = c.engine.Settings().Get(c.step.args[0]);
                                     if (value != c.step.args[1])
                                       c.Fail("setting " + Quoted(c.step.args[0]) + " is " + Quoted(value) +
@@ -219,7 +247,9 @@ UiScript::UiScript() : state_(std::make_shared<State>()) { AddPlatformCommands(*
 
 UiScript::~UiScript() = default;
 
-void UiScript::AddCommand(const std::string& name, Command command) { state_->commands[name] = std::move(command); }
+void UiScript::AddCommand(const std::string& name, Command command) {
+  state_->commands[name] = std::move(command);
+}
 
 bool UiScript::HasCommand(const std::string& name) const { return state_->commands.count(name) != 0; }
 
@@ -254,7 +284,8 @@ std::vector<std::string> UiScript::SplitWords(std::string_view line) {
         }
       }
       if (!closed) throw std::invalid_argument("a quote is not closed");
-      if (i < line.size() && !blank(line[i])) throw std::invalid_argument("a blank must follow a closing quote");
+      if (i < line.size() && !blank(line[i]))
+        throw std::invalid_argument("a blank must follow a closing quote");
     } else {
       while (i < line.size() && !blank(line[i])) word += line[i++];
     }
@@ -296,7 +327,8 @@ void UiScript::Load(std::string_view text) {
     std::vector<std::string> args(words.begin() + 1, words.end());
     if (command.restText && args.size() > command.maxArgs) {
       std::string rest;
-      for (size_t i = command.maxArgs - 1; i < args.size(); ++i) rest += (i + 1 == command.maxArgs ? "" : " ") + args[i];
+      for (size_t i = command.maxArgs - 1; i < args.size(); ++i)
+        rest += (i + 1 == command.maxArgs ? "" : " ") + args[i];
       args.resize(command.maxArgs - 1);
       args.push_back(rest);
     }
@@ -304,7 +336,8 @@ void UiScript::Load(std::string_view text) {
       throw UiScriptError(LinePrefix(lineNo) + step.command + ": expected " + command.usage);
     if (command.restText && args.size() < command.maxArgs) args.resize(command.maxArgs);
     if (command.check)
-      if (auto error = command.check(args)) throw UiScriptError(LinePrefix(lineNo) + step.command + ": " + *error);
+      if (auto error = command.check(args))
+        throw UiScriptError(LinePrefix(lineNo) + step.command + ": " + *error);
     step.args = std::move(args);
     steps.push_back(std::move(step));
     if (end == text.size()) break;

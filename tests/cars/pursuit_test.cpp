@@ -1,8 +1,9 @@
 // Pursuit: candidates from the live race controller, the 300-unit range, ties, pursuit off and
 // the route target fallback, re-planned every 240th frame.
+#include "cars/pursuit.hpp"
+
 #include <gtest/gtest.h>
 
-#include "cars/pursuit.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
 #include "platform/scene.hpp"
@@ -67,7 +68,7 @@ TEST_F(PursuitTest, ChoosesTheNearestCandidateStrictlyWithinRange) {
       {300.0f, 400.0f, "WaypointTargetObjectPursuit2107"},  // exactly 300 is out of range
       {299.9f, 400.0f, "PlayerCar"},
       {-299.9f, 400.0f, "PlayerCar"},
-      {200.0f, -150.0f, "Car1"},  // the current target has no advantage
+      {200.0f, -150.0f, "Car1"},       // the current target has no advantage
       {100.0f, -100.0f, "PlayerCar"},  // a tie goes to the player's car
       {500.0f, 300.0f, "WaypointTargetObjectPursuit2107"},
   };

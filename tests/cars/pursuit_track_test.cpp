@@ -70,7 +70,8 @@ TEST(PursuitTrackScenes, EveryTrackHasAWiredPoliceCarOutsideTheRace) {
     EXPECT_TRUE(InList(race->Pursuits, police));
     EXPECT_FALSE(InList(race->Opponents, police));
     // Off the grid: every slot is well away.
-    for (const auto& place : race->Places) EXPECT_GT(glm::distance(place->Position(), police->Position()), 20.0f);
+    for (const auto& place : race->Places)
+      EXPECT_GT(glm::distance(place->Position(), police->Position()), 20.0f);
 
     std::set<std::string> names;
     std::vector<SceneObject*> traffic;

@@ -1,7 +1,8 @@
 // RespawnPointCar: one named car per spawn point, hooked to its look-ahead target once that exists.
+#include "cars/respawn_point_car.hpp"
+
 #include <gtest/gtest.h>
 
-#include "cars/respawn_point_car.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
 #include "platform/scene.hpp"

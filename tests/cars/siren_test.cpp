@@ -1,8 +1,9 @@
 // Siren: both lamps share one sRGB-encoded triangle-wave intensity on game time, every 10th frame,
 // on the renderer's own material copies.
+#include "cars/siren.hpp"
+
 #include <gtest/gtest.h>
 
-#include "cars/siren.hpp"
 #include "platform/engine.hpp"
 #include "platform/material.hpp"
 #include "platform/mesh.hpp"

@@ -1,10 +1,11 @@
 // The real garage scene: every reference of the menu wired, the option lists, the labels under the
 // Localizer, and paintable cars on show.
+#include "content/menu_scene.hpp"
+
 #include <gtest/gtest.h>
 
 #include "cars/car_painter.hpp"
 #include "content/content.hpp"
-#include "content/menu_scene.hpp"
 #include "localisation/localizer.hpp"
 #include "menu/menu_script.hpp"
 #include "platform/engine.hpp"
@@ -38,20 +39,34 @@ class MenuSceneTest : public ::testing::Test {
 TEST_F(MenuSceneTest, EveryReferenceIsWired) {
   Start(SystemLanguage::English);
   const std::pair<const char*, Ref<SceneObject>*> refs[] = {
-      {"ButtonNext", &menu->ButtonNext},         {"ButtonPrev", &menu->ButtonPrev},
-      {"ButtonOk", &menu->ButtonOk},             {"ButtonOkText", &menu->ButtonOkText},
-      {"ButtonExit", &menu->ButtonExit},         {"SelectText", &menu->SelectText},
-      {"PlayerNameText", &menu->PlayerNameText}, {"CarCameraRig", &menu->CarCameraRig},
-      {"Track1", &menu->Track1},                 {"Track2", &menu->Track2},
-      {"Track3", &menu->Track3},                 {"Track4", &menu->Track4},
-      {"Track5", &menu->Track5},                 {"Track6", &menu->Track6},
-      {"Track7", &menu->Track7},                 {"Track8", &menu->Track8},
-      {"ColorDropDown", &menu->ColorDropDown},   {"LapCountDropDown", &menu->LapCountDropDown},
-      {"RacersCountDropDown", &menu->RacersCountDropDown}, {"PlayerNameTextbox", &menu->PlayerNameTextbox},
-      {"PursuitToggle", &menu->PursuitToggle},   {"Vaz2107", &menu->Vaz2107},
-      {"Vaz21099", &menu->Vaz21099},             {"Vaz21021", &menu->Vaz21021},
-      {"Vaz2108", &menu->Vaz2108},               {"Uaz469", &menu->Uaz469},
-      {"GameNameText", &menu->GameNameText},     {"SubtitleText", &menu->SubtitleText},
+      {"ButtonNext", &menu->ButtonNext},
+      {"ButtonPrev", &menu->ButtonPrev},
+      {"ButtonOk", &menu->ButtonOk},
+      {"ButtonOkText", &menu->ButtonOkText},
+      {"ButtonExit", &menu->ButtonExit},
+      {"SelectText", &menu->SelectText},
+      {"PlayerNameText", &menu->PlayerNameText},
+      {"CarCameraRig", &menu->CarCameraRig},
+      {"Track1", &menu->Track1},
+      {"Track2", &menu->Track2},
+      {"Track3", &menu->Track3},
+      {"Track4", &menu->Track4},
+      {"Track5", &menu->Track5},
+      {"Track6", &menu->Track6},
+      {"Track7", &menu->Track7},
+      {"Track8", &menu->Track8},
+      {"ColorDropDown", &menu->ColorDropDown},
+      {"LapCountDropDown", &menu->LapCountDropDown},
+      {"RacersCountDropDown", &menu->RacersCountDropDown},
+      {"PlayerNameTextbox", &menu->PlayerNameTextbox},
+      {"PursuitToggle", &menu->PursuitToggle},
+      {"Vaz2107", &menu->Vaz2107},
+      {"Vaz21099", &menu->Vaz21099},
+      {"Vaz21021", &menu->Vaz21021},
+      {"Vaz2108", &menu->Vaz2108},
+      {"Uaz469", &menu->Uaz469},
+      {"GameNameText", &menu->GameNameText},
+      {"SubtitleText", &menu->SubtitleText},
   };
   for (auto& [name, ref] : refs) EXPECT_TRUE(*ref) << name;
 
@@ -113,8 +128,11 @@ TEST_F(MenuSceneTest, LabelsAreTranslatedOnARussianDevice) {
   Start(SystemLanguage::Russian);
   Scene& scene = *engine->CurrentScene();
   const std::pair<const char*, const char*> labels[] = {
-      {"CarColorLabel", "Цвет"},           {"LapsCountLabel", "Число кругов"}, {"RacersCountLabel", "Число соперников"},
-      {"PlayerNameLabel", "Ваше имя"},     {"PursuitLabel", "Полиция"},
+      {"CarColorLabel", "Цвет"},
+      {"LapsCountLabel", "Число кругов"},
+      {"RacersCountLabel", "Число соперников"},
+      {"PlayerNameLabel", "Ваше имя"},
+      {"PursuitLabel", "Полиция"},
   };
   for (auto& [name, text] : labels) {
     ASSERT_NE(scene.Find(name), nullptr) << name;
@@ -130,7 +148,8 @@ TEST_F(MenuSceneTest, LabelsAreTranslatedOnARussianDevice) {
   for (SceneObject* o : scene.AllObjects())
     if (o->GetComponent<Localizer>()) localizers.push_back(o);
   for (SceneObject* o : scene.AllObjects()) {
-    if (!o->GetComponent<TextLabel>() && !o->GetComponent<RichTextLabel>() && !o->GetComponent<WorldTextLabel>())
+    if (!o->GetComponent<TextLabel>() && !o->GetComponent<RichTextLabel>() &&
+        !o->GetComponent<WorldTextLabel>())
       continue;
     bool below = false;
     for (SceneObject* l : localizers) below |= o->IsDescendantOf(l);

@@ -1,17 +1,18 @@
 // The garage menu on a small showroom: restored choices, browsing, repainting, race start.
+#include "menu/menu_script.hpp"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
-#include <utility>
 #include <map>
 #include <string>
-#include <unistd.h>
+#include <utility>
 
 #include "ads/ads.hpp"
 #include "cars/car_painter.hpp"
 #include "localisation/localizer.hpp"
-#include "menu/menu_script.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
 #include "platform/material.hpp"
@@ -52,7 +53,8 @@ class MenuScriptTest : public ::testing::Test {
     options.settingsPath = settingsPath;
     engine = std::make_unique<Engine>(options);
     for (const char* name : kColorNames)
-      Resources::RegisterMaterial(std::string("Material") + name, MakeMaterial(std::string("Material") + name, {1, 1, 1, 1}));
+      Resources::RegisterMaterial(std::string("Material") + name,
+                                  MakeMaterial(std::string("Material") + name, {1, 1, 1, 1}));
     RaceManager::PlayerCarModel.reset();
     RaceManager::PlayerCarColor.reset();
     RaceManager::LapCount = 0;
@@ -393,7 +395,7 @@ TEST_F(MenuScriptTest, OptionsThatAreNotWhatTheyPromiseKeepThePreviousSettings) 
   RaceManager::LapCount = 4;
   W<Dropdown>(menu->ColorDropDown).SetValue(1);
   EXPECT_EQ(PaintOf(CarModel::Vaz2107), "MaterialRed");  // not repainted
-  W<Button>(menu->ButtonNext).Click();                    // no crash painting by "Purple"
+  W<Button>(menu->ButtonNext).Click();                   // no crash painting by "Purple"
   menu->OnClickOk();
   menu->OnClickOk();
   EXPECT_EQ(RaceManager::PlayerCarColor, CarColor::Green);

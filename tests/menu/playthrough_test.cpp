@@ -2,12 +2,12 @@
 // autopilot to its results, OK back to the menu with the choices restored, and a second process
 // on the same settings file that finds them restored again.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "content/content.hpp"
 #include "menu/game_script_commands.hpp"
@@ -86,7 +86,8 @@ wait 2
     ASSERT_TRUE(RaceManager::Results.has_value());
     EXPECT_EQ(RaceManager::Results->size(), 2u);
     bool playerListed = false;
-    for (const auto& [name, time] : *RaceManager::Results) playerListed |= name == std::optional<std::string>("Иван Петров");
+    for (const auto& [name, time] : *RaceManager::Results)
+      playerListed |= name == std::optional<std::string>("Иван Петров");
     EXPECT_TRUE(playerListed);
     EXPECT_EQ(RaceManager::PlayerCarModel, CarModel::VazNiva);
     EXPECT_EQ(RaceManager::PlayerCarColor, CarColor::Blue);
@@ -99,7 +100,8 @@ wait 2
   const std::string scriptFile = (dir / "restored.script").string();
   std::ofstream(scriptFile) << "wait 2\n" << kRestored;
   const std::string command = "\"" + binary.string() + "\" --headless --settings \"" + settings +
-                              "\" --script \"" + scriptFile + "\" > \"" + (dir / "out.txt").string() + "\" 2>&1";
+                              "\" --script \"" + scriptFile + "\" > \"" + (dir / "out.txt").string() +
+                              "\" 2>&1";
   const int status = std::system(command.c_str());
   std::ifstream out(dir / "out.txt");
   const std::string output((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());

@@ -1,11 +1,12 @@
 // UiScript: parsing with line-numbered errors, and steps acting on a small scene's widgets.
+#include "platform/ui_script.hpp"
+
 #include <gtest/gtest.h>
 
 #include "menu/game_script_commands.hpp"
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
 #include "platform/settings_store.hpp"
-#include "platform/ui_script.hpp"
 #include "platform/widgets.hpp"
 
 namespace gr {
@@ -42,7 +43,9 @@ TEST(UiScriptParse, BadLinesNameTheirLine) {
 
 TEST(UiScriptParse, WordsQuotesAndRestText) {
   UiScript script;
-  script.Load("# setup\r\ntype Name Иван  Петров\r\ntype Name \"  a \\\"b\\\" \"\ntype Name\nexpect-text \"My Label\" \"\"\n");
+  script.Load(
+      "# setup\r\ntype Name Иван  Петров\r\ntype Name \"  a \\\"b\\\" \"\ntype Name\nexpect-text \"My "
+      "Label\" \"\"\n");
   const auto& steps = script.Steps();
   ASSERT_EQ(steps.size(), 4u);
   EXPECT_EQ(steps[0].line, 2);
@@ -75,7 +78,8 @@ class UiScriptRunTest : public ::testing::Test {
       hidden->AddComponent<Button>();
       hidden->SetActive(false);
     });
-    engine->RegisterScene("Race", [](Scene& s) { s.CreateObject("Title")->AddComponent<WorldTextLabel>("Go!"); });
+    engine->RegisterScene("Race",
+                          [](Scene& s) { s.CreateObject("Title")->AddComponent<WorldTextLabel>("Go!"); });
     ASSERT_TRUE(engine->LoadSceneNow("Menu"));
   }
 
@@ -92,20 +96,21 @@ class UiScriptRunTest : public ::testing::Test {
 
 TEST_F(UiScriptRunTest, ActsOnWidgetsOneActionAFrame) {
   engine->Settings().Set("Key", "a b");
-  ASSERT_TRUE(Run("choose Laps 5\n"
-                  "expect-text Laps 5\n"
-                  "choose Laps #1\n"
-                  "type Name Иван\n"
-                  "toggle Pursuit on\n"
-                  "expect-toggle Pursuit on\n"
-                  "expect-text Name Иван\n"
-                  "expect-text \"My Label\" Car color\n"
-                  "expect-setting Key a b\n"
-                  "press Go\n"
-                  "press Go\n"
-                  "wait-scene Race\n"
-                  "expect-text Title Go!\n"
-                  "wait 10\n"))
+  ASSERT_TRUE(
+      Run("choose Laps 5\n"
+          "expect-text Laps 5\n"
+          "choose Laps #1\n"
+          "type Name Иван\n"
+          "toggle Pursuit on\n"
+          "expect-toggle Pursuit on\n"
+          "expect-text Name Иван\n"
+          "expect-text \"My Label\" Car color\n"
+          "expect-setting Key a b\n"
+          "press Go\n"
+          "press Go\n"
+          "wait-scene Race\n"
+          "expect-text Title Go!\n"
+          "wait 10\n"))
       << script.Error().value_or("");
   auto* menuGone = engine->CurrentScene()->Find("Laps");
   EXPECT_EQ(menuGone, nullptr);
