@@ -1,5 +1,5 @@
 // The garage showroom. Sections: option lists; meshes (plinth, track miniature); showcases;
-// widgets; the scene.
+// camera glide; widgets; the scene.
 //
 // Layout in the world: the five cars stand on plinths in a row along +X at z = 0, the eight track
 // miniatures on stands in a row behind them at z = kTrackRowZ; every showcase faces +Z, so the
@@ -259,6 +259,35 @@ SceneObject* TrackShowcaseObject(Scene& s, SceneObject* parent, const TrackShowc
   return showcase;
 }
 
+// --- camera glide
+
+// The follow camera jumps when its target changes; in the showroom the rig glides there instead.
+// Runs after the FollowCamera on the same object (added after it), easing from last frame's pose
+// towards the pose the FollowCamera has just set.
+class ShowroomGlide : public Component {
+ public:
+  float speed = 3.0f;  // 1/s
+
+  void LateUpdate() override {
+    SceneObject& rig = gameObject();
+    const Vec3 goal = rig.Position();
+    const Quat goalRotation = rig.Rotation();
+    if (!placed) {
+      placed = true;
+    } else {
+      const float k = 1.0f - std::exp(-speed * std::max(Time().deltaTime, 0.0f));
+      rig.SetPositionAndRotation(position + (goal - position) * k, glm::slerp(rotation, goalRotation, k));
+    }
+    position = rig.Position();
+    rotation = rig.Rotation();
+  }
+
+ private:
+  bool placed = false;
+  Vec3 position{0.0f};
+  Quat rotation{1, 0, 0, 0};
+};
+
 // --- widgets
 
 UiRect* Place(SceneObject* o, Vec2 anchor, Vec2 pivot, Vec2 offset, Vec2 size) {
@@ -359,6 +388,7 @@ void BuildMenu(Scene& s) {
   follow->distance = 7.5f;
   follow->height = 2.6f;
   follow->lookHeight = 1.1f;
+  rig->AddComponent<ShowroomGlide>();
   menu->CarCameraRig = rig;
   SceneObject* title = s.CreateObject("GameNameText", rig);
   title->SetLocalPosition({0, 2.1f, 8.0f});
