@@ -18,6 +18,7 @@
 #include "content/track_data.hpp"
 #include "localisation/localizer.hpp"
 #include "menu/menu_script.hpp"
+#include "menu/touch_layout_options.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
 #include "platform/mesh.hpp"
@@ -356,7 +357,7 @@ SceneObject* PanelDropdown(Scene& s, SceneObject* panel, const std::string& name
 SceneObject* SidePanel(Scene& s, SceneObject* canvas, const std::string& name, Vec2 anchor, Vec2 pivot,
                        Vec2 offset) {
   SceneObject* panel = s.CreateObject(name, canvas);
-  Place(panel, anchor, pivot, offset, {280, 270});
+  Place(panel, anchor, pivot, offset, {280, 310});
   return panel;
 }
 
@@ -471,6 +472,22 @@ void BuildMenu(Scene& s) {
   Place(pursuit, {0, 0}, {0, 0}, {0, 128}, {280, 48});
   pursuit->AddComponent<Toggle>();
   menu->PursuitToggle = pursuit;
+
+  // Touch controls, below the race choices: a toggle with its label beside it.
+  auto touchRow = [&](const char* name, const char* text, float y) {
+    SceneObject* toggle = s.CreateObject(std::string(name) + "Toggle", right);
+    Place(toggle, {0, 0}, {0, 0}, {0, y}, {48, 48});
+    toggle->AddComponent<Toggle>();
+    SceneObject* label = s.CreateObject(std::string(name) + "Label", right);
+    Place(label, {0, 0}, {0, 0}, {60, y + 9}, {220, 30});
+    auto* l = label->AddComponent<TextLabel>(text);
+    l->fontSize = 20.0f;
+    l->align = TextAlign::Left;
+    return toggle;
+  };
+  auto* touch = root->AddComponent<TouchLayoutOptions>();
+  touch->SwapSidesToggle = touchRow("SwapSides", "Swap sides", 196);
+  touch->AutoAccelerateToggle = touchRow("AutoAccelerate", "Auto accelerate", 252);
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 #include "content/race_ui.hpp"
 
+#include "effects/race_audio.hpp"
 #include "localisation/localizer.hpp"
+#include "platform/map_widget.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/table_view.hpp"
 #include "platform/widgets.hpp"
+#include "race/minimap.hpp"
+#include "race/race_manager.hpp"
 #include "race/simple_table_view_controller.hpp"
+#include "race/touch_layout.hpp"
 #include "race/visible_counter_cell.hpp"
 
 namespace gr {
@@ -109,16 +114,32 @@ RaceUi BuildRaceUi(Scene& s, const std::string& title) {
   ui.respawnButton->AddComponent<Button>();
   Picture(Fill(s, "Icon", ui.respawnButton, {32, 28, 32, 36}), kIcon, "arrow-up");
 
+  // --- lap timer under the lap read-out, the minimap below it
+  ui.lapTimerText = Widget(s, "LapTimerText", ui.canvas, {0, 0}, {0, 0}, {24, 104}, {380, 60});
+  Label(ui.lapTimerText, "", 22, TextAlign::Left, {1, 1, 1, 0.9f});
+  ui.minimap = Widget(s, "Minimap", ui.canvas, {0, 0}, {0, 0}, {24, 172}, {220, 160});
+  ui.minimap->AddComponent<MapWidget>();
+  ui.minimap->AddComponent<Minimap>();
+
+  // --- sound, and the player's touch layout choices
+  ui.canvas->AddComponent<RaceAudio>();
+  auto* touch = ui.canvas->AddComponent<TouchLayout>();
+  touch->accelButton = ui.accelButton;
+  touch->brakeButton = ui.brakeButton;
+  touch->leftButton = ui.leftButton;
+  touch->rightButton = ui.rightButton;
+
   // --- pause menu
-  ui.menuPanel = Widget(s, "MenuPanel", ui.canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {520, 360});
+  ui.menuPanel = Widget(s, "MenuPanel", ui.canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {520, 450});
   Picture(ui.menuPanel, kPanel, "rounded");
   Label(Widget(s, "Title", ui.menuPanel, {0.5f, 0}, {0.5f, 0}, {0, 28}, {480, 60}), "Pause menu", 42);
   ui.buttonResume = TextButton(s, "ButtonResume", ui.menuPanel, -170, "Resume");
   ui.buttonExit = TextButton(s, "ButtonExit", ui.menuPanel, -80, "Exit");
+  ui.buttonRestart = TextButton(s, "ButtonRestart", ui.menuPanel, -260, "Restart");
   ui.menuPanel->SetActive(false);
 
   // --- results: a title, the table of names and times, OK
-  ui.raceResults = Widget(s, "RaceResults", ui.canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {640, 620});
+  ui.raceResults = Widget(s, "RaceResults", ui.canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {640, 700});
   Picture(ui.raceResults, kPanel, "rounded");
   Label(Widget(s, "Title", ui.raceResults, {0.5f, 0}, {0.5f, 0}, {0, 20}, {600, 60}), "Results", 42);
   SceneObject* table = Widget(s, "Table", ui.raceResults, {0.5f, 0}, {0.5f, 0}, {0, 92}, {580, 400});
@@ -127,7 +148,19 @@ RaceUi BuildRaceUi(Scene& s, const std::string& title) {
   auto* source = ui.simpleViewController->AddComponent<SimpleTableViewController>();
   source->m_tableView = tableView;
   source->m_cellTemplate = MakeResultRowTemplate();
+  ui.estimateFootnote = Widget(s, "EstimateFootnote", ui.raceResults, {0.5f, 0}, {0.5f, 0}, {0, 498}, {580, 30});
+  Label(ui.estimateFootnote, "* still racing: time estimated", 20, TextAlign::Left, {1, 1, 1, 0.75f});
+  ui.estimateFootnote->SetActive(false);
+  ui.bestTimeText = Widget(s, "BestTimeText", ui.raceResults, {0.5f, 0}, {0.5f, 0}, {0, 532}, {580, 40});
+  Label(ui.bestTimeText, "", 28, TextAlign::Center, {1.0f, 0.85f, 0.3f, 1.0f});
   ui.buttonOk = TextButton(s, "ButtonOk", ui.raceResults, -24, "OK");
+  ui.buttonRestartResults = TextButton(s, "ButtonRestartResults", ui.raceResults, -24, "Restart");
+  // OK and Restart side by side.
+  for (auto [button, x] : {std::pair{ui.buttonOk, 150.0f}, std::pair{ui.buttonRestartResults, -150.0f}}) {
+    auto* r = button->GetComponent<UiRect>();
+    r->offset.x = x;
+    r->size.x = 280.0f;
+  }
   ui.raceResults->SetActive(false);
   return ui;
 }
@@ -154,10 +187,23 @@ Template MakeResultRowTemplate() {
     cell->m_rowNumberText = Label(rank, "", 28, TextAlign::Left);
     SceneObject* time = s.CreateObject("Time", row);
     auto* t = time->AddComponent<UiRect>();
-    t->anchorMin = {0.68f, 0.0f}, t->anchorMax = {1.0f, 1.0f}, t->offset = {0, 0}, t->size = {16, 0};
+    t->anchorMin = {0.68f, 0.0f}, t->anchorMax = {0.955f, 1.0f}, t->offset = {0, 0}, t->size = {4, 0};
     cell->m_visibleCountText = Label(time, "", 28, TextAlign::Right, {1.0f, 0.9f, 0.55f, 1.0f});
+    // The estimate marker stands in a label of its own beside the time.
+    SceneObject* mark = s.CreateObject("EstimateMarker", row);
+    auto* m = mark->AddComponent<UiRect>();
+    m->anchorMin = {0.955f, 0.0f}, m->anchorMax = {1.0f, 1.0f}, m->offset = {0, 0}, m->size = {0, 0};
+    cell->m_estimateMarkerText = Label(mark, "", 28, TextAlign::Left, {1.0f, 0.9f, 0.55f, 1.0f});
     return row;
   });
+}
+
+void WireRaceExtras(const RaceUi& ui, RaceManager& race) {
+  race.ButtonRestart = ui.buttonRestart;
+  race.ButtonRestartResults = ui.buttonRestartResults;
+  race.LapTimerText = ui.lapTimerText;
+  race.BestTimeText = ui.bestTimeText;
+  race.EstimateFootnote = ui.estimateFootnote;
 }
 
 }  // namespace gr

@@ -26,7 +26,19 @@ struct RaceUi {
   SceneObject* leftButton = nullptr;
   SceneObject* rightButton = nullptr;
   SceneObject* respawnButton = nullptr;
+  SceneObject* buttonRestart = nullptr;         // in the pause menu
+  SceneObject* buttonRestartResults = nullptr;  // on the results panel, beside OK
+  SceneObject* lapTimerText = nullptr;
+  SceneObject* bestTimeText = nullptr;
+  SceneObject* estimateFootnote = nullptr;
+  SceneObject* minimap = nullptr;
 };
+
+class RaceManager;
+
+/// Hands the race controller the screen's optional extras (restart, lap timer, best time,
+/// estimate footnote).
+void WireRaceExtras(const RaceUi& ui, RaceManager& race);
 
 /// Builds the race screen in `scene`; `title` is the track's label (a dictionary key). The pause
 /// menu and the results panel start hidden.
