@@ -4,7 +4,7 @@
 #   bash tools/setup.sh            install, configure, build (build/)
 #   bash tools/setup.sh play ARGS  ... then start the game: ./build/garage-racer ARGS
 #   bash tools/setup.sh test       ... then run every test
-#   bash tools/setup.sh sanitize   install, build with AddressSanitizer + UBSan (build-asan/), run every test
+#   bash tools/setup.sh sanitize   install, build with AddressSanitizer + UBSan (build-asan/, Debug), run every test
 set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -49,15 +49,15 @@ install_packages() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-# configure DIR [cmake args...]: configures once; later builds re-run cmake by themselves when needed.
+# configure DIR BUILD_TYPE [cmake args...]: configures once; later builds re-run cmake by themselves
+# when a file is added. The cache is brought in step when it was made with other options.
 configure() {
-  local dir=$1
-  shift
+  local dir=$1 type=$2
+  shift 2
   if [[ ! -f "$dir/build.ninja" || ! -f "$dir/CMakeCache.txt" ]]; then
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-  elif [[ $# -gt 0 ]]; then
-    # Keep the cache's options in step with what this script asks for.
-    cmake -S . -B "$dir" "$@" >/dev/null
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@"
+  elif ! grep -qx "CMAKE_BUILD_TYPE:STRING=$type" "$dir/CMakeCache.txt" || [[ $# -gt 0 ]]; then
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
   fi
 }
 
@@ -75,7 +75,7 @@ mode=${1:-build}
 case "$mode" in
   build | play | test)
     install_packages
-    configure build
+    configure build RelWithDebInfo
     build build
     case "$mode" in
       play) exec ./build/garage-racer "$@" ;;
@@ -84,8 +84,9 @@ case "$mode" in
     ;;
   sanitize)
     install_packages
-    # Benchmarks say nothing under the sanitizers: skip building them.
-    configure build-asan -DGR_SANITIZE=ON -DGR_BUILD_BENCH=OFF
+    # Unoptimised: it builds several times faster, and the sanitizers find the same faults.
+    # Benchmarks say nothing under the sanitizers: they are not built.
+    configure build-asan Debug -DGR_SANITIZE=ON -DGR_BUILD_BENCH=OFF
     build build-asan
     ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1} \
       UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
