@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/ad_overlay.hpp"
+#include "platform/map_widget.hpp"
 #include "platform/render/font_set.hpp"
 #include "platform/render/ui_input.hpp"
 #include "platform/render/ui_tree.hpp"
@@ -59,6 +60,22 @@ void DrawSprite(ImDrawList* dl, const std::string& sprite, const PixelRect& r, I
     dl->AddTriangleFilled(p1, p2, p3, col);
   } else {
     dl->AddRectFilled(a, b, col);
+  }
+}
+
+// A map's outline and dots, in 0..1 coordinates across its rectangle.
+void DrawMap(const MapWidget& m, const PixelRect& r, float alpha, float scale, ImDrawList* dl) {
+  if (m.background.w > 0.0f) dl->AddRectFilled(Min(r), Max(r), Col(m.background, alpha), 8.0f * scale);
+  auto at = [&r](const Vec2& p) { return ImVec2(r.x + p.x * r.width, r.y + p.y * r.height); };
+  const size_t n = m.outline.size();
+  if (n >= 2) {
+    // The path API keeps the points in the draw list's own buffer: nothing allocated per frame.
+    for (const Vec2& p : m.outline) dl->PathLineTo(at(p));
+    dl->PathStroke(Col(m.outlineColor, alpha), ImDrawFlags_Closed, std::max(1.0f, m.outlineWidth * scale));
+  }
+  for (const auto& d : m.dots) {
+    dl->AddCircleFilled(at(d.at), d.radius * scale + 1.0f, Col(Color(0, 0, 0, 0.6f), alpha), 12);
+    dl->AddCircleFilled(at(d.at), d.radius * scale, Col(d.color, alpha), 12);
   }
 }
 
@@ -176,6 +193,8 @@ void UiPainter::DrawElement(const UiElement& e, const UiInput& input, ImDrawList
     dl->AddRectFilled(Min(r), Max(r), Col(bg, alpha), 8.0f * s);
     dl->AddRect(Min(r), Max(r), Col(Color(1, 1, 1, 0.35f), alpha), 8.0f * s, 0, std::max(1.0f, 1.5f * s));
   }
+
+  if (e.map) DrawMap(*e.map, r, alpha, s, dl);
 
   if (e.toggle) {
     float box = std::min(r.height, 40.0f * s) * 0.8f;

@@ -1,5 +1,7 @@
 #include "platform/render/ui_tree.hpp"
 
+#include "platform/map_widget.hpp"
+
 #include <algorithm>
 
 #include "platform/render/ui_layout.hpp"
@@ -73,6 +75,7 @@ void UiTree::Collect(SceneObject& o, const PixelRect& parentRect, const PixelRec
   e.scale = scale;
   e.table = table;
   e.image = Live<Image>(o);
+  e.map = Live<MapWidget>(o);
   e.label = Live<TextLabel>(o);
   e.richLabel = Live<RichTextLabel>(o);
   e.button = Live<Button>(o);
@@ -80,7 +83,8 @@ void UiTree::Collect(SceneObject& o, const PixelRect& parentRect, const PixelRec
   e.dropdown = Live<Dropdown>(o);
   e.input = Live<TextInput>(o);
   e.tableView = Live<TableView>(o);
-  const bool drawn = e.image || e.label || e.richLabel || e.button || e.toggle || e.dropdown || e.input || e.tableView;
+  const bool drawn =
+      e.image || e.map || e.label || e.richLabel || e.button || e.toggle || e.dropdown || e.input || e.tableView;
   int self = -1;
   if (drawn) {
     self = static_cast<int>(elements_.size());

@@ -22,6 +22,7 @@ class Toggle;
 class Dropdown;
 class TextInput;
 class TableView;
+class MapWidget;
 
 struct UiElement {
   SceneObject* object = nullptr;
@@ -42,6 +43,7 @@ struct UiElement {
   Dropdown* dropdown = nullptr;
   TextInput* input = nullptr;
   TableView* tableView = nullptr;
+  MapWidget* map = nullptr;
 
   /// Takes pointer presses: a control, a table, or an image that can be seen.
   bool Blocks() const;
