@@ -8,6 +8,7 @@
 #include "app/display.hpp"
 #include "app/windowed.hpp"
 #include "content/content.hpp"
+#include "platform/audio/audio_service.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
 #include "platform/scene.hpp"
@@ -43,6 +44,7 @@ int Main(int argc, char** argv) {
   Engine engine(ToEngineOptions(options));
   engine.RegisterScene("Empty", [](Scene&) {});
   RegisterContent(engine);
+  AttachAudio(engine);  // nothing headless
   for (auto* part : CommandLineParts())
     if (part->run)
       if (auto exit = part->run(app, options, engine)) return *exit;
