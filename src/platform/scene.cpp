@@ -1,9 +1,12 @@
 #include "platform/scene.hpp"
 
 #include <algorithm>
+#include <exception>
+#include <string>
 
 #include "platform/engine.hpp"
 #include "platform/game_time.hpp"
+#include "platform/log.hpp"
 
 namespace gr {
 
@@ -14,6 +17,21 @@ const std::string& Template::Name() const {
   static const std::string empty;
   return data_ ? data_->name : empty;
 }
+
+namespace {
+// A component that throws is switched off with one log line: the frame loop and the rest of the
+// scene go on, as players expect of a game rather than a crash.
+template <class Fn>
+void Guarded(Component* c, const char* what, Fn&& call) {
+  try {
+    call();
+  } catch (const std::exception& e) {
+    c->SetEnabled(false);
+    Log::Warn(std::string(what) + " of a component on \"" + c->Owner().Name() + "\" failed and it was switched off: " +
+              e.what());
+  }
+}
+}  // namespace
 
 Scene::Scene(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {}
 
@@ -105,7 +123,7 @@ void Scene::StartPending() {
     }
     c->started_ = true;
     running_.push_back(c);
-    c->Start();
+    Guarded(c, "Start", [c] { c->Start(); });
   }
   pendingStart_.insert(pendingStart_.begin(), notReady.begin(), notReady.end());
 }
@@ -115,7 +133,7 @@ void Scene::UpdateAll() {
   for (size_t i = 0; i < n; ++i) {
     Component* c = running_[i];
     if (c->removed_ || !c->enabled_ || !c->owner_->ActiveInHierarchy()) continue;
-    c->Update();
+    Guarded(c, "Update", [c] { c->Update(); });
   }
 }
 
@@ -140,7 +158,7 @@ void Scene::LateUpdateAll() {
   for (size_t i = 0; i < n; ++i) {
     Component* c = running_[i];
     if (c->removed_ || !c->enabled_ || !c->owner_->ActiveInHierarchy()) continue;
-    c->LateUpdate();
+    Guarded(c, "LateUpdate", [c] { c->LateUpdate(); });
   }
 }
 
@@ -149,7 +167,7 @@ void Scene::GuiPass() {
   for (size_t i = 0; i < n; ++i) {
     Component* c = running_[i];
     if (c->removed_ || !c->enabled_ || !c->owner_->ActiveInHierarchy()) continue;
-    c->OnGui();
+    Guarded(c, "OnGui", [c] { c->OnGui(); });
   }
 }
 
