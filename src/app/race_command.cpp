@@ -21,8 +21,6 @@
 #include "content/track_builder.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
-#include "platform/vehicle/ai_driver.hpp"
-#include "platform/vehicle/user_driver.hpp"
 #include "race/race_manager.hpp"
 
 namespace gr {
@@ -117,14 +115,10 @@ RaceRequest MakeRequest(const std::string& scene) {
   return r;
 }
 
-// In a window the autopilot hands the car over once the race has started, frame by frame.
-void WindowedAutopilot(Engine&, double) {
-  RaceManager* race = RaceManager::RaceManagerObject.Get();
-  if (!race || !race->StartTime) return;
-  SceneObject* car = race->Player.Get();
-  if (!car) return;
-  if (auto* user = car->GetComponent<UserDriver>(); user && user->Enabled()) user->SetEnabled(false);
-  if (auto* ai = car->GetComponent<AiDriver>(); ai && !ai->Enabled()) ai->SetEnabled(true);
+// In a window the autopilot runs after every frame on the live race.
+void WindowedAutopilot(Engine& engine, double) {
+  static PlayerAutopilot autopilot;
+  if (RaceManager* race = RaceManager::RaceManagerObject.Get()) autopilot.Step(engine, *race);
 }
 
 std::optional<int> RunRace(const CLI::App&, const AppOptions& app, Engine& engine) {

@@ -11,22 +11,14 @@
 #include "platform/scene_object.hpp"
 #include "platform/vehicle/ai_driver.hpp"
 #include "platform/vehicle/user_driver.hpp"
+#include "platform/vehicle/vehicle_drive.hpp"
+#include "platform/widgets.hpp"
 #include "race/lap_counter.hpp"
 #include "race/race_manager.hpp"
 #include "race/visible_counter_cell.hpp"
 
 namespace gr {
 namespace {
-
-// Hands the player's car to its own AI once the race has started. The lap counter removes the
-// AI at the finish; a removed driver is no longer found, so nothing comes back to life.
-void Autopilot(RaceManager& race) {
-  if (!race.StartTime) return;
-  SceneObject* car = race.Player.Get();
-  if (!car) return;
-  if (auto* user = car->GetComponent<UserDriver>(); user && user->Enabled()) user->SetEnabled(false);
-  if (auto* ai = car->GetComponent<AiDriver>(); ai && !ai->Enabled()) ai->SetEnabled(true);
-}
 
 bool Finished(SceneObject* car) {
   auto* counter = car ? car->GetComponent<LapCounter>() : nullptr;
@@ -43,6 +35,33 @@ CarFinish Describe(SceneObject& car, const std::optional<WallTime>& start) {
   return f;
 }
 }  // namespace
+
+void PlayerAutopilot::Step(Engine& engine, RaceManager& race) {
+  if (!race.StartTime) return;
+  SceneObject* car = race.Player.Get();
+  if (!car) return;
+  // The lap counter removes the drivers at the finish; a removed one is no longer found, so
+  // nothing comes back to life.
+  if (auto* user = car->GetComponent<UserDriver>(); user && user->Enabled()) user->SetEnabled(false);
+  auto* ai = car->GetComponent<AiDriver>();
+  if (!ai) return;
+  if (!ai->Enabled()) ai->SetEnabled(true);
+  const auto* drive = car->GetComponent<VehicleDrive>();
+  const float speed = drive ? drive->CurrentSpeed() / VehicleDrive::kSpeedFactor : 0.0f;
+  const double now = engine.Time().time;
+  if (speed > 3.0f) {
+    slowSince_ = -1.0;
+    return;
+  }
+  if (slowSince_ < 0.0) slowSince_ = now;
+  SceneObject* button = race.RespawnButton.Get();
+  if (now - slowSince_ > 3.0 && button && button->ActiveInHierarchy())
+    if (auto* b = button->GetComponent<Button>()) {
+      b->Click();
+      ++respawns_;
+      slowSince_ = -1.0;
+    }
+}
 
 void ApplyRaceSettings(const RaceRequest& r) {
   const bool any = r.car || r.color || r.laps || r.racers || r.name || r.pursuit;
@@ -76,6 +95,7 @@ RaceOutcome RunHeadlessRace(Engine& engine, const RaceRequest& request) {
   const int64_t limit = static_cast<int64_t>(std::ceil(request.maxSeconds / step));
   const double begin = engine.Time().unscaledTime;
 
+  PlayerAutopilot autopilot;
   bool playerDone = false;
   auto allDone = [&] {
     if (!Finished(race->Player.Get())) return false;
@@ -86,7 +106,7 @@ RaceOutcome RunHeadlessRace(Engine& engine, const RaceRequest& request) {
   for (int64_t frame = 0; frame < limit; ++frame) {
     engine.Frame(step);
     ++out.frames;
-    if (request.autopilot) Autopilot(*race);
+    if (request.autopilot) autopilot.Step(engine, *race);
     if (!playerDone && RaceManager::Results && Finished(race->Player.Get())) {
       playerDone = true;
       out.simulatedSeconds = engine.Time().unscaledTime - begin;
@@ -98,6 +118,7 @@ RaceOutcome RunHeadlessRace(Engine& engine, const RaceRequest& request) {
   out.stoppedAt = engine.Time().unscaledTime - begin;
   if (!playerDone) out.simulatedSeconds = out.stoppedAt;
   out.end = playerDone ? RaceOutcome::End::Finished : RaceOutcome::End::TimeLimit;
+  out.respawns = autopilot.Respawns();
 
   if (SceneObject* player = race->Player.Get()) out.cars.push_back(Describe(*player, race->StartTime));
   for (auto& o : race->Opponents)
@@ -117,13 +138,7 @@ RaceOutcome RunHeadlessRace(Engine& engine, const RaceRequest& request) {
   return out;
 }
 
-std::string ResultsText(const RaceOutcome& outcome) {
-  size_t width = 0;
-  for (auto& r : outcome.rows) width = std::max(width, r.rankText.size());
-  std::string text;
-  for (auto& r : outcome.rows) text += fmt::format("{:<{}}  {}\n", r.rankText, width, r.timeText);
-  return text;
-}
+namespace {
 
 // Length of the well-formed UTF-8 sequence starting at s[i], or 0 when it is not one.
 size_t Utf8Length(const std::string& s, size_t i) {
@@ -140,6 +155,44 @@ size_t Utf8Length(const std::string& s, size_t i) {
       (cp >= 0xD800 && cp <= 0xDFFF))
     return 0;
   return n;
+}
+
+// A text fit for one line of a terminal: control characters and bytes that are not UTF-8 become
+// the replacement character, so no name can break a row or garble the screen.
+std::string PrintableLine(const std::string& s, size_t* width) {
+  std::string out;
+  size_t chars = 0;
+  for (size_t i = 0; i < s.size(); ++chars) {
+    size_t n = Utf8Length(s, i);
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (n == 0 || (n == 1 && (c < 0x20 || c == 0x7f))) {
+      out += "\xEF\xBF\xBD";
+      i += n == 0 ? 1 : n;
+    } else {
+      out.append(s, i, n);
+      i += n;
+    }
+  }
+  if (width) *width = chars;
+  return out;
+}
+
+}  // namespace
+
+std::string ResultsText(const RaceOutcome& outcome) {
+  std::vector<std::string> ranks;
+  std::vector<size_t> widths;
+  size_t widest = 0;
+  for (auto& r : outcome.rows) {
+    size_t w = 0;
+    ranks.push_back(PrintableLine(r.rankText, &w));
+    widths.push_back(w);
+    widest = std::max(widest, w);
+  }
+  std::string text;
+  for (size_t i = 0; i < ranks.size(); ++i)
+    text += ranks[i] + std::string(widest - widths[i] + 2, ' ') + outcome.rows[i].timeText + "\n";
+  return text;
 }
 
 std::string JsonString(const std::string& s) {

@@ -14,6 +14,7 @@
 namespace gr {
 
 class Engine;
+class RaceManager;
 
 struct RaceRequest {
   /// Track scene name ("SceneDesert").
@@ -65,6 +66,22 @@ struct RaceOutcome {
   /// Simulated seconds when the run stopped (later than the finish with `runOn`).
   double stoppedAt = 0.0;
   int64_t frames = 0;
+  /// Times the autopilot pressed the respawn button.
+  int respawns = 0;
+};
+
+/// The command's autopilot: from the start signal the player's own AiDriver drives (its UserDriver
+/// switched off), and, like a player, it presses the respawn button when the game offers it while
+/// the car has been stuck (slower than 3 m/s) for 3 seconds.
+class PlayerAutopilot {
+ public:
+  /// Called after every frame.
+  void Step(Engine& engine, RaceManager& race);
+  int Respawns() const { return respawns_; }
+
+ private:
+  double slowSince_ = -1.0;
+  int respawns_ = 0;
 };
 
 /// Writes the race settings of `request` into the race controller's static part.

@@ -180,7 +180,13 @@ void BuildTrackScene(Scene& s, const TrackAssets& assets) {
                                             assets.terrain.heights);
   SceneObject* road = Renderer(s, "Road", nullptr, assets.road.mesh, assets.road.materials);
   road->GetComponent<MeshRenderer>()->castShadow = false;
-  road->AddComponent<MeshCollider>(assets.road.colliderVertices, assets.road.colliderIndices);
+  // The tyres' grip is the vehicle's own; this friction is what the bodywork meets. Slippery, so
+  // that a car touching a barrier slides along it instead of being pinned against it.
+  for (size_t i = 0; i < assets.road.colliders.size(); ++i) {
+    const ColliderPiece& piece = assets.road.colliders[i];
+    SceneObject* o = s.CreateObject(fmt::format("RoadCollider {}", i), road);
+    o->AddComponent<MeshCollider>(piece.vertices, piece.indices)->friction = 0.05f;
+  }
   SceneObject* scenery = s.CreateObject("Scenery");
   for (size_t i = 0; i < assets.scenery.size(); ++i)
     Renderer(s, fmt::format("Scenery {}", i).c_str(), scenery, assets.scenery[i], assets.propMaterials);
@@ -197,8 +203,13 @@ void BuildTrackScene(Scene& s, const TrackAssets& assets) {
   pivot->SetPositionAndRotation(start.position + Vec3(0.0f, 5.6f, 0.0f), along);
   SceneObject* lapStart = s.CreateObject("LapStart");
   lapStart->SetPositionAndRotation(start.position, along);
+  // The lap count measures angles in three dimensions: a centre at the road's mean height keeps
+  // the road's rise and fall from adding to them.
+  float meanHeight = 0.0f;
+  for (const RouteSample& p : g.Samples()) meanHeight += p.position.y;
+  meanHeight /= static_cast<float>(g.Samples().size());
   SceneObject* lapCenter = s.CreateObject("LapCenter");
-  lapCenter->SetPosition({d.lapCenter.x, g.GroundHeight(d.lapCenter.x, d.lapCenter.y), d.lapCenter.y});
+  lapCenter->SetPosition({d.lapCenter.x, meanHeight, d.lapCenter.y});
 
   // --- the route: waypoints on the road's centre line, in driving order
   SceneObject* waypoints = s.CreateObject("Waypoints");
@@ -254,6 +265,7 @@ void BuildTrackScene(Scene& s, const TrackAssets& assets) {
   race->LeftButton = ui.leftButton;
   race->RightButton = ui.rightButton;
   race->RespawnButton = ui.respawnButton;
+  WireRaceExtras(ui, *race);
   auto* hookup = world->AddComponent<PlayerControlsHookup>();
   hookup->race = race;
   hookup->accelButton = ui.accelButton;

@@ -10,6 +10,7 @@ namespace {
 constexpr float kColliderWall = 3.0f;   // the barriers' collision faces reach this high
 constexpr float kBarrierThick = 0.45f;
 constexpr float kBarrierFooting = 2.5f; // the outer face runs below the road, hiding the ground's edge
+constexpr size_t kStationsPerPiece = 24; // collider pieces of about 100 m of road
 
 MaterialPtr Mat(const char* name, Color c, const std::string& texture, float gloss = 0.1f) {
   auto m = MakeMaterial(name, c, texture);
@@ -29,10 +30,14 @@ void QuadUv(Mesh& mesh, size_t slot, const Vec3 (&p)[4], const Vec2 (&uv)[4]) {
 }
 
 // Makes the up-facing quad a0-b0-b1-a1 (a: left, b: right; 0: this station, 1: the next).
+// u runs across (u0 left, u1 right) and v along (v0 here, v1 at the next station); with
+// `uAlong` the two swap, for textures whose stripes follow u.
 void Strip(Mesh& mesh, size_t slot, const Vec3& l0, const Vec3& r0, const Vec3& r1, const Vec3& l1, float u0, float u1,
-           float v0, float v1) {
+           float v0, float v1, bool uAlong = false) {
   Vec3 p[4] = {l0, r0, r1, l1};
   Vec2 uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+  if (uAlong)
+    for (auto& t : uv) t = {t.y, t.x};
   Vec3 n = glm::cross(p[2] - p[0], p[3] - p[1]);
   if (n.y < 0.0f) {
     std::swap(p[1], p[3]);
@@ -115,8 +120,8 @@ RoadBuild BuildRoad(const TrackGeometry& g) {
     Strip(mesh, kRoadAsphalt, at(a, -hw), at(a, hw), at(b, hw), at(b, -hw), -hw / 4, hw / 4, va / 4, vb / 4);
     for (float side : {-1.0f, 1.0f}) {
       // Kerb: red and white a metre each (the texture has four stripes per tile).
-      Strip(mesh, kRoadKerb, at(a, side * hw), at(a, side * kerb), at(b, side * kerb), at(b, side * hw), va / 8, vb / 8,
-            0.0f, 1.0f);
+      Strip(mesh, kRoadKerb, at(a, side * hw), at(a, side * kerb), at(b, side * kerb), at(b, side * hw), 0.0f, 1.0f,
+            va / 8, vb / 8, true);
       Strip(mesh, kRoadShoulder, at(a, side * kerb), at(a, side * bo), at(b, side * bo), at(b, side * kerb), va / 4,
             vb / 4, 0.0f, (bo - kerb) / 4);
       Strip(mesh, kRoadPaint, at(a, side * lineIn, 0.01f), at(a, side * lineOut, 0.01f), at(b, side * lineOut, 0.01f),
@@ -131,18 +136,19 @@ RoadBuild BuildRoad(const TrackGeometry& g) {
       Wall(mesh, kRoadBarrier, outA, outB, outA.y - kBarrierFooting, outA.y + bh, outB.y - kBarrierFooting,
            outB.y + bh, -toRoad, va / 2, vb / 2);
     }
-    // Collision: one flat band from barrier to barrier and the two tall inner walls.
-    uint32_t base = static_cast<uint32_t>(out.colliderVertices.size());
+    // Collision: one flat band from barrier to barrier, and the two tall inner walls.
+    if (i % kStationsPerPiece == 0) out.colliders.emplace_back();
+    ColliderPiece& piece = out.colliders.back();
+    uint32_t c = static_cast<uint32_t>(piece.vertices.size());
     for (size_t k : {a, b})
       for (float side : {-1.0f, 1.0f}) {
-        out.colliderVertices.push_back(at(k, side * bo));
-        out.colliderVertices.push_back(at(k, side * bo, kColliderWall));
+        piece.vertices.push_back(at(k, side * bo));
+        piece.vertices.push_back(at(k, side * bo, kColliderWall));
       }
-    // Per station: 0 left low, 1 left high, 2 right low, 3 right high; next station +4.
-    const uint32_t L0 = base, L0h = base + 1, R0 = base + 2, R0h = base + 3, L1 = base + 4, L1h = base + 5,
-                   R1 = base + 6, R1h = base + 7;
-    out.colliderIndices.insert(out.colliderIndices.end(), {L0, R0, R1, L0, R1, L1, L0, L1, L1h, L0, L1h, L0h, R0, R0h,
-                                                           R1h, R0, R1h, R1});
+    // Per station: 0 left low, 1 left high, 2 right low, 3 right high; the next station +4.
+    piece.indices.insert(piece.indices.end(), {c, c + 2, c + 6, c, c + 6, c + 4,              // surface
+                                               c, c + 4, c + 5, c, c + 5, c + 1,              // left wall
+                                               c + 2, c + 3, c + 7, c + 2, c + 7, c + 6});   // right wall
   }
 
   // Centre line: 3 m dashes, 6 m gaps.

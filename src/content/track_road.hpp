@@ -22,13 +22,19 @@ enum RoadSlot : size_t {
   kRoadSlotCount
 };
 
+/// Triangles for one static collider.
+struct ColliderPiece {
+  std::vector<Vec3> vertices;
+  std::vector<uint32_t> indices;
+};
+
 struct RoadBuild {
   MeshPtr mesh;
   std::vector<MaterialPtr> materials;
   /// What the cars drive on and bounce off: the surface from barrier to barrier and the barriers'
-  /// inner faces, taller than they look so that no car is thrown over.
-  std::vector<Vec3> colliderVertices;
-  std::vector<uint32_t> colliderIndices;
+  /// inner faces, taller than they look so that no car is thrown over. In pieces of a stretch of
+  /// road each, so that a wheel's ray meets only the piece under it.
+  std::vector<ColliderPiece> colliders;
   /// Stations along the route at which the cross-sections were made.
   size_t stations = 0;
 };
