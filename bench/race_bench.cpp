@@ -5,9 +5,9 @@
 //   race is under way (the cars are driving). Timed frame parts only (manual time).
 // BM_PhysicsStep/cars: the same frames' physics step alone (one fixed 60 Hz step).
 // BM_HeadlessRace/track: a whole 3-lap race with 8 cars from the scene load to the player's
-//   finish, the player on autopilot. One iteration is one race. sim_x is simulated seconds per
-//   second of wall clock (target >= 300); cpu_us_per_car_sim_s is CPU microseconds per car per
-//   simulated second (target <= 400); load_ms is the scene's build and first frame.
+//   finish, the player on autopilot, run by the race command's headless runner. One iteration is
+//   one race. sim_x is simulated seconds per second of wall clock (target >= 300);
+//   cpu_us_per_car_sim_s is CPU microseconds per car per simulated second (target <= 400).
 //
 // The track scenes have 16 grid slots: a race asked for 21 cars puts 16 on the grid, and the
 // counter "cars" says how many raced.
@@ -20,14 +20,13 @@
 #include <string>
 
 #include "content/content.hpp"
+#include "content/headless_race.hpp"
 #include "platform/engine.hpp"
 #include "platform/immediate_gui.hpp"
 #include "platform/log.hpp"
+#include "platform/physics/physics_world.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_object.hpp"
-#include "platform/vehicle/ai_driver.hpp"
-#include "platform/vehicle/route_tracker.hpp"
-#include "platform/vehicle/user_driver.hpp"
 #include "race/race_manager.hpp"
 
 namespace gr {
@@ -44,22 +43,9 @@ double CpuSeconds() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-// The player's car drives itself from the start signal on, as in the soak.
-void Autopilot(Engine&, double) {
-  RaceManager* race = RaceManager::RaceManagerObject.Get();
-  if (!race || !race->StartTime) return;
-  SceneObject* car = race->Player.Get();
-  if (!car) return;
-  if (auto* user = car->GetComponent<UserDriver>(); user && user->Enabled()) user->SetEnabled(false);
-  if (auto* ai = car->GetComponent<AiDriver>()) {
-    if (!ai->Target())
-      if (auto* tracker = car->GetComponent<RouteTracker>()) ai->SetTarget(tracker->target.Get());
-    if (!ai->Enabled()) ai->SetEnabled(true);
-  }
-}
-
 struct TrackRace {
   std::unique_ptr<Engine> engine;
+  PlayerAutopilot pilot;
 
   TrackRace(const char* scene, int racers, int laps) {
     Log::Clear();
@@ -69,7 +55,9 @@ struct TrackRace {
     o.seed = 7;
     engine = std::make_unique<Engine>(o);
     RegisterContent(*engine);
-    engine->AddFrameListener(Autopilot);
+    engine->AddFrameListener([this](Engine& e, double) {
+      if (RaceManager* race = Race()) pilot.Step(e, *race);
+    });
     RaceManager::Results.reset();
     RaceManager::PlayerCarModel = CarModel::Vaz2107;
     RaceManager::PlayerCarColor = CarColor::Red;
@@ -105,7 +93,7 @@ struct TrackRace {
     s.UpdateAll();
     s.TickRoutines();
     const auto t1 = Clock::now();
-    Autopilot(e, step);  // the frame listeners' place; not timed
+    if (RaceManager* race = Race()) pilot.Step(e, *race);  // the frame listeners' place; not timed
     const auto t2 = Clock::now();
     s.StepSystems();
     const auto t3 = Clock::now();
@@ -142,6 +130,10 @@ void FrameBench(benchmark::State& state, bool physics) {
   }
   const int cars = race.Cars();
   state.counters["cars"] = cars;
+  // The scene's size, for comparing tracks and the flat-world figures.
+  Scene& scene = *race.engine->CurrentScene();
+  state.counters["objects"] = static_cast<double>(scene.ObjectCount());
+  if (auto* world = scene.FindSystem<PhysicsWorld>()) state.counters["bodies"] = world->BodyCount();
   // Microseconds of this part per car per simulated second (60 frames).
   if (cars > 0 && state.iterations() > 0)
     state.counters["us_per_car_sim_s"] = total / static_cast<double>(state.iterations()) * 60.0 * 1e6 / cars;
@@ -155,34 +147,49 @@ BENCHMARK(BM_PhysicsStep)->ArgName("cars")->Arg(1)->Arg(8)->Arg(12)->Arg(21)->Us
 void BM_HeadlessRace(benchmark::State& state) {
   const char* scene = kTracks[state.range(0)];
   state.SetLabel(scene);
-  double simulated = 0, wall = 0, cpu = 0, load = 0;
-  int cars = 0;
+  double simulated = 0, wall = 0, cpu = 0;
+  int cars = 0, respawns = 0;
   bool finished = true;
   for (auto _ : state) {
+    Log::Clear();
+    EngineOptions o;
+    o.headless = true;
+    o.settingsPath = ":memory:";
+    o.seed = 7;
+    Engine engine(o);
+    RegisterContent(engine);
+    // The race command's own runner: what `garage-racer race --headless --autopilot` does.
+    RaceRequest request;
+    request.scene = scene;
+    request.car = CarModel::Vaz2107;
+    request.laps = 3;
+    request.racers = 8;
+    request.name = "Bench";
+    request.pursuit = false;
+    request.autopilot = true;
+    request.maxSeconds = 15 * 60;
     const auto w0 = Clock::now();
-    TrackRace race(scene, 8, 3);
-    race.engine->RunFrames(1);
-    const auto w1 = Clock::now();
     const double c0 = CpuSeconds();
-    const double simStart = race.engine->Time().unscaledTime;
-    // 15 minutes of game time at most; a 3-lap race takes a few.
-    finished = race.engine->RunUntil([] { return RaceManager::Results.has_value(); }, 60 * 60 * 15) && finished;
+    RaceOutcome outcome = RunHeadlessRace(engine, request);
     const double c1 = CpuSeconds();
-    const auto w2 = Clock::now();
-    cars = race.Cars();
-    simulated += race.engine->Time().unscaledTime - simStart;
-    load += std::chrono::duration<double>(w1 - w0).count();
-    wall += std::chrono::duration<double>(w2 - w1).count();
+    const auto w1 = Clock::now();
+    finished = finished && outcome.end == RaceOutcome::End::Finished;
+    cars = static_cast<int>(outcome.cars.size());
+    respawns += outcome.respawns;
+    simulated += outcome.simulatedSeconds;
+    wall += std::chrono::duration<double>(w1 - w0).count();
     cpu += c1 - c0;
-    state.SetIterationTime(std::chrono::duration<double>(w2 - w0).count());
+    state.SetIterationTime(std::chrono::duration<double>(w1 - w0).count());
   }
   if (!finished) state.SkipWithError("the player did not finish within 15 minutes of game time");
   const double n = static_cast<double>(state.iterations());
   state.counters["cars"] = cars;
+  state.counters["respawns"] = respawns / n;
   state.counters["sim_s"] = simulated / n;
   state.counters["sim_x"] = wall > 0 ? simulated / wall : 0.0;
+  // The same per CPU second: what the race would reach on an otherwise idle core.
+  state.counters["sim_x_cpu"] = cpu > 0 ? simulated / cpu : 0.0;
   state.counters["cpu_us_per_car_sim_s"] = simulated > 0 && cars > 0 ? cpu * 1e6 / (cars * simulated) : 0.0;
-  state.counters["load_ms"] = load * 1e3 / n;
 }
 BENCHMARK(BM_HeadlessRace)->ArgName("track")->DenseRange(0, 7)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -1,8 +1,9 @@
 // garage-racer soak: many headless races in a row with random choices, each checked for sound
 // results. The player's car drives itself (its AiDriver takes over from the UserDriver at the
-// start signal). When the content has the garage menu, every race is chosen through it as a
-// player would, and left through the results panel's OK button back to the menu, so the choices'
-// persistence and the scene changes are soaked as well.
+// start signal, and it presses the respawn button when stuck, as the race command's autopilot).
+// When the content has the garage menu, every race is chosen through it as a player would, and
+// left through the results panel's OK button back to the menu, so the choices' persistence and
+// the scene changes are soaked as well.
 //
 // After each race: one results row per car on the grid, sorted fastest first, each row's texts in
 // the table's formats, the player's name shown verbatim, and no car that stayed where it started.
@@ -23,6 +24,7 @@
 
 #include "app/command_line.hpp"
 #include "cars/car_catalogue.hpp"
+#include "content/headless_race.hpp"
 #include "menu/menu_script.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
@@ -31,9 +33,7 @@
 #include "platform/scene_object.hpp"
 #include "platform/settings_store.hpp"
 #include "platform/table_view.hpp"
-#include "platform/vehicle/ai_driver.hpp"
 #include "platform/vehicle/route_tracker.hpp"
-#include "platform/vehicle/user_driver.hpp"
 #include "platform/vehicle/vehicle_drive.hpp"
 #include "platform/widgets.hpp"
 #include "race/lap_counter.hpp"
@@ -87,21 +87,6 @@ std::string Describe(const Choice& c) {
                      kColorNames[static_cast<int>(c.color)], c.pursuit ? "on" : "off", c.name);
 }
 
-// Drives the player's car by its own AiDriver once the race has started.
-void Autopilot(Engine&, double) {
-  RaceManager* race = RaceManager::RaceManagerObject.Get();
-  if (!race || !race->StartTime) return;
-  SceneObject* car = race->Player.Get();
-  if (!car) return;
-  if (auto* user = car->GetComponent<UserDriver>(); user && user->Enabled()) user->SetEnabled(false);
-  if (auto* ai = car->GetComponent<AiDriver>()) {
-    if (!ai->Target())
-      if (auto* tracker = car->GetComponent<RouteTracker>()) ai->SetTarget(tracker->target.Get());
-    // The lap counter removes the driver at the finish; a removed one is no longer found.
-    if (!ai->Enabled()) ai->SetEnabled(true);
-  }
-}
-
 template <class T>
 T* FindComponent(Scene& scene) {
   for (SceneObject* o : scene.AllObjects())
@@ -132,10 +117,10 @@ class Soak {
   Soak(Engine& engine, uint64_t seed) : engine_(engine), seed_(seed), rng_(seed) {}
 
   int Run() {
-    engine_.AddFrameListener(Autopilot);
     const auto wallStart = std::chrono::steady_clock::now();
     double simulated = 0.0;
     int failures = 0;
+    int totalRespawns = 0;
     std::vector<int> trackOrder;
     for (int i = 0; i < soakOptions.races; ++i) {
       // Every track once in each run of eight races, in a random order.
@@ -152,20 +137,23 @@ class Soak {
       std::vector<std::string> problems = OneRace(i, track);
       simulated += engine_.Time().unscaledTime - before;
       if (!problems.empty()) ++failures;
-      std::printf("soak: race %d/%d %s: %s\n", i + 1, soakOptions.races, Describe(choice_).c_str(),
-                  problems.empty() ? "ok" : "FAILED");
+      std::printf("soak: race %d/%d %s: %s%s\n", i + 1, soakOptions.races, Describe(choice_).c_str(),
+                  problems.empty() ? "ok" : "FAILED",
+                  respawns_ ? fmt::format(" ({} respawn{})", respawns_, respawns_ == 1 ? "" : "s").c_str() : "");
+      totalRespawns += respawns_;
       for (auto& p : problems) std::printf("soak:   %s\n", p.c_str());
       std::fflush(stdout);
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    std::printf("soak: %d races, %d failures (%.0f s simulated in %.1f s, seed %llu)\n", soakOptions.races, failures,
-                simulated, wall, static_cast<unsigned long long>(seed_));
+    std::printf("soak: %d races, %d failures (%.0f s simulated in %.1f s, %d respawns, seed %llu)\n", soakOptions.races,
+                failures, simulated, wall, totalRespawns, static_cast<unsigned long long>(seed_));
     return failures == 0 ? 0 : 1;
   }
 
  private:
   std::vector<std::string> OneRace(int index, int track) {
     problems_.clear();
+    respawns_ = 0;
     Choose(track);
     MenuScript* menu = engine_.CurrentScene() ? FindComponent<MenuScript>(*engine_.CurrentScene()) : nullptr;
     if (!menu && engine_.HasScene("SceneMainMenu") && index == 0) {
@@ -278,7 +266,15 @@ class Soak {
     startAngles_.clear();
     for (SceneObject* car : Cars())
       if (auto* counter = car->GetComponent<LapCounter>()) startAngles_.push_back(counter->TrackedPathAngle);
-    const bool done = engine_.RunUntil([] { return RaceManager::Results.has_value(); }, maxFrames);
+    // The player's own AiDriver drives, and like a player it presses respawn when stuck.
+    PlayerAutopilot pilot;
+    bool done = false;
+    for (int64_t f = 0; f < maxFrames && !done; ++f) {
+      engine_.Frame(engine_.Options().fixedStep);
+      if (RaceManager* race = race_.Get()) pilot.Step(engine_, *race);
+      done = RaceManager::Results.has_value();
+    }
+    respawns_ = pilot.Respawns();
     RaceManager* race = race_.Get();
     if (!race) {
       problems_.push_back("the track scene has no race controller");
@@ -401,6 +397,7 @@ class Soak {
   Ref<RaceManager> race_;
   std::vector<float> startAngles_;
   std::vector<std::string> problems_;
+  int respawns_ = 0;
 };
 
 void AddSoak(CLI::App& app, AppOptions& options) {
