@@ -7,7 +7,8 @@
 //   peak_rss_mb is the run's peak resident memory (the kernel's maximum RSS of the process, the
 //   VmHWM of /proc/<pid>/status) over the whole run of `frames` frames.
 // BM_PeakMemoryHeadlessRace: peak resident memory of one headless 3-lap race with 8 cars on each
-//   track, run by the soak command (which also loads the garage menu first).
+//   track, run by the race command (`garage-racer race --headless ... --autopilot`); the time is
+//   the whole process, start to exit.
 //
 // The program is the garage-racer next to this benchmark's folder (<build>/garage-racer).
 #include <benchmark/benchmark.h>
@@ -186,7 +187,7 @@ void BM_PeakMemoryHeadlessRace(benchmark::State& state) {
   double peak = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    RunResult r = RunGame({"soak", "--races", "1", "--track", track, "--max-laps", "3", "--max-racers", "8",
+    RunResult r = RunGame({"race", "--headless", "--track", track, "--laps", "3", "--racers", "8", "--autopilot",
                            "--settings", ":memory:"},
                           {});
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
