@@ -35,11 +35,9 @@ int Main(int argc, char** argv) {
   if (auto exit = ParseCommandLine(app, options, argc, argv)) return *exit;
   Log::SetVerbose(options.verbose);
 
-  // Before anything heavy: without a display a windowed run cannot start at all.
-  if (!options.headless && !options.listScenes && !DisplayConfigured()) {
-    PrintNoDisplay("DISPLAY and WAYLAND_DISPLAY are not set");
-    return 1;
-  }
+  // Before anything else starts (content, sound): without a display a windowed run cannot start
+  // at all, and the one line saying so should be all that is printed.
+  if (!options.headless && !options.listScenes && !InitVideoOrExplain()) return 1;
 
   Engine engine(ToEngineOptions(options));
   engine.RegisterScene("Empty", [](Scene&) {});

@@ -61,7 +61,14 @@ OpenResult ReadAll(sqlite3* db, Values& values, std::string& why) {
   std::string verdict = text ? text : "integrity check failed";
   sqlite3_finalize(st);
   if (verdict != "ok") {
-    why = verdict;
+    // SQLite lists every problem on lines of their own; the first says enough for a log line.
+    std::string first;
+    for (size_t at = 0; at < verdict.size() && (first.empty() || first.rfind("***", 0) == 0);) {
+      size_t end = verdict.find('\n', at);
+      first = verdict.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      at = end == std::string::npos ? verdict.size() : end + 1;
+    }
+    why = "integrity check: " + first;
     return OpenResult::Broken;
   }
 

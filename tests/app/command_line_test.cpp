@@ -23,15 +23,16 @@ struct Outcome {
   }
 };
 
-// Runs the game with `args` and without a display; settings stay in memory unless `args` say.
-Outcome Game(const std::string& args) {
+// Runs the game with `args` and without a display (or with `env` naming one); settings stay in
+// memory unless `args` say.
+Outcome Game(const std::string& args, const std::string& env = "") {
   static int count = 0;
-  const fs::path base = fs::temp_directory_path() / ("gr_cli_" + std::to_string(getpid()) + "_" +
-                                                     std::to_string(count++));
+  const fs::path base =
+      fs::temp_directory_path() / ("gr_cli_" + std::to_string(getpid()) + "_" + std::to_string(count++));
   const std::string out = base.string() + ".out", err = base.string() + ".err";
-  const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY GR_SETTINGS=:memory: " GR_BINARY_DIR
-                          "/garage-racer " +
-                          args + " >" + out + " 2>" + err + " </dev/null";
+  const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY GR_SETTINGS=:memory: " + env +
+                          " " GR_BINARY_DIR "/garage-racer " + args + " >" + out + " 2>" + err +
+                          " </dev/null";
   Outcome r;
   int status = std::system(cmd.c_str());
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -83,9 +84,10 @@ TEST(CommandLine, BadOptionsAndValuesAreOneLineAndExitCode2) {
 }
 
 TEST(CommandLine, HeadlessRunsItsFramesAndExits0) {
-  for (const char* args : {"--headless --frames 600", "--headless --frames 600 --scene Empty",
-                           "--headless --scene Empty --frames 3 --step 1 --seed 18446744073709551615 --lang ru",
-                           "--headless --scene Empty --frames 1 --verbose --settings :memory:"}) {
+  for (const char* args :
+       {"--headless --frames 600", "--headless --frames 600 --scene Empty",
+        "--headless --scene Empty --frames 3 --step 1 --seed 18446744073709551615 --lang ru",
+        "--headless --scene Empty --frames 1 --verbose --settings :memory:"}) {
     Outcome r = Game(args);
     EXPECT_EQ(r.code, 0) << args << "\n" << r.err;
   }
@@ -97,6 +99,17 @@ TEST(CommandLine, WithoutADisplayAWindowedRunSaysSoInOneLineAndExits1) {
   EXPECT_EQ(r.ErrLines(), 1) << r.err;
   EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "");
+}
+
+TEST(CommandLine, ADisplayThatDoesNotAnswerIsOneLineAndExit1Too) {
+  int n = 900;
+  while (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
+         fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+    ++n;
+  Outcome r = Game("", "DISPLAY=:" + std::to_string(n));
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_EQ(r.ErrLines(), 1) << r.err;
+  EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
 }
 
 TEST(CommandLine, ListScenesNamesTheBuiltInScene) {

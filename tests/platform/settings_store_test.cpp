@@ -194,6 +194,7 @@ TEST_F(SettingsStoreTest, ABrokenFileIsMovedAsideWithOneLogLineAndAnEmptyStoreTa
     const std::string aside = path + ".broken" + (round ? std::to_string(round) : "");
     ASSERT_EQ(Log::Lines().size(), 1u);
     EXPECT_NE(Log::Lines()[0].find(aside), std::string::npos) << Log::Lines()[0];
+    EXPECT_EQ(Log::Lines()[0].find('\n'), std::string::npos) << Log::Lines()[0];
     EXPECT_EQ(ReadBytes(aside), damaged) << "the damaged file is kept as it was";
     SettingsStore again(path);
     EXPECT_EQ(again.Get("CarColorIndex"), "1");
