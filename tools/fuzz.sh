@@ -48,6 +48,8 @@ for t in "${targets[@]}"; do
   mkdir -p "$corpus"
   seeds=()
   [[ -d "fuzz/corpus/$t" ]] && seeds=("$PWD/fuzz/corpus/$t")
+  # The game's own data files are the best seeds of their loader.
+  [[ "$t" == track_data_fuzz ]] && seeds+=("$PWD/assets/tracks")
   say "$t: ${seconds} s"
   # Quiet on success; the fuzzer's own report on failure.
   log="$build/$t.log"
