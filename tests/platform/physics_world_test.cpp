@@ -2,6 +2,7 @@
 // colliders, queries and determinism.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "platform/physics/box_collider.hpp"
@@ -232,6 +233,57 @@ TEST(PhysicsWorld, InactiveOrRemovedPartsLeaveTheWorld) {
   car.object->RemoveComponent<VehicleDrive>();
   w.Run(30);
   EXPECT_EQ(w.Physics().BodyCount(), 2);
+}
+
+TEST(PhysicsWorld, WheelsFollowTheGroundAcrossTrianglesMeshesAndObstacles) {
+  VehicleWorld w;
+  // Two ground pieces of 2 m triangles with a gentle wave, end to end, and a plank lying across.
+  auto height = [](float x, float z) { return 0.25f * std::sin(z * 0.15f) + 0.05f * std::sin(x * 0.7f); };
+  for (int piece = 0; piece < 2; ++piece) {
+    std::vector<Vec3> v;
+    std::vector<uint32_t> idx;
+    const int nx = 6, nz = 60;
+    for (int j = 0; j <= nz; ++j)
+      for (int i = 0; i <= nx; ++i) {
+        const float x = -6.0f + 2.0f * static_cast<float>(i), z = 120.0f * static_cast<float>(piece) + 2.0f * static_cast<float>(j);
+        v.emplace_back(x, height(x, z), z);
+      }
+    for (int j = 0; j < nz; ++j)
+      for (int i = 0; i < nx; ++i) {
+        const uint32_t a = static_cast<uint32_t>(j * (nx + 1) + i), b = a + 1, c = a + nx + 1, d = c + 1;
+        idx.insert(idx.end(), {a, c, b, b, c, d});
+      }
+    w.GetScene().CreateObject("Ground" + std::to_string(piece))->AddComponent<MeshCollider>(v, idx);
+  }
+  SceneObject* plank = w.GetScene().CreateObject("Plank");
+  plank->SetPosition(Vec3(0, height(0, 150) + 0.1f, 150));
+  plank->AddComponent<BoxCollider>(Vec3(4, 0.1f, 1.5f));
+  auto car = w.AddCar("Car", Vec3(0, height(0, 4) + 0.1f, 4));
+  struct Throttle : Component {
+    void Update() override { Owner().GetComponent<VehicleDrive>()->Move(0, 1, 0, 0); }
+  };
+  car.object->AddComponent<Throttle>();
+  float worst = 0.0f, lowestOnPlank = 1.0f;
+  int onPlank = 0;
+  for (int frame = 0; frame < 20 * 60 && car.object->Position().z < 220.0f; ++frame) {
+    w.Run(1);
+    for (int i = 0; i < 4; ++i) {
+      if (!car.drive->WheelOnGround(i)) continue;
+      const Vec3 p = car.drive->WheelPosition(i);
+      if (std::fabs(p.z - 150.0f) < 1.3f) {  // over the plank (its ends are ramped off by the wheel's drop)
+        lowestOnPlank = std::min(lowestOnPlank, p.y - car.drive->tuning.wheelRadius - height(p.x, p.z));
+        ++onPlank;
+        continue;
+      }
+      if (std::fabs(p.z - 150.0f) < 2.5f) continue;
+      // The wheel's bottom is on the wave (the wheel is a ray: it touches straight below its centre).
+      worst = std::max(worst, std::fabs(p.y - car.drive->tuning.wheelRadius - height(p.x, p.z)));
+    }
+  }
+  EXPECT_GT(car.object->Position().z, 200.0f) << "crossed both pieces";
+  EXPECT_LT(worst, 0.03f);
+  EXPECT_GT(onPlank, 4);
+  EXPECT_GT(lowestOnPlank, 0.12f) << "a wheel over the plank stands on it, from the first step on";
 }
 
 // A few seconds of two AI cars and a falling box, as bits.

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <LinearMath/btAabbUtil2.h>
+
 #include <fmt/format.h>
 
 #include "platform/game_time.hpp"
@@ -36,34 +38,152 @@ struct PhysicsWorld::Entry {
 
 namespace {
 
-/// Wheel rays that do not see their own chassis (they start inside it).
+/// Wheel rays that do not see their own chassis (they start inside it). Before each step the
+/// bodies near the car are gathered once from the broadphase, so the four rays test only those.
+/// Each wheel also remembers the static mesh triangle it last stood on: while its ray still meets
+/// that triangle, the rest of that mesh cannot be nearer (a road is a surface, not a stack), so the
+/// mesh's tree is not walked again. Everything else near the car is still tested.
 class ChassisRaycaster final : public btVehicleRaycaster {
  public:
-  ChassisRaycaster(btDynamicsWorld* world, const btCollisionObject* chassis) : world_(world), chassis_(chassis) {}
+  ChassisRaycaster(btDynamicsWorld* world, const btCollisionObject* chassis) : world_(world), chassis_(chassis) {
+    near_.reserve(16);
+  }
+
+  /// Everything that may lie under the wheels during the next step: the chassis' box grown by
+  /// `reach` (the rays' length plus the way the car can travel in a step).
+  void Gather(float reach) {
+    near_.clear();
+    wheel_ = 0;
+    const btBroadphaseProxy* self = chassis_->getBroadphaseHandle();
+    if (!self) return;
+    const btVector3 grow(reach, reach, reach);
+    struct Collect : btBroadphaseAabbCallback {
+      Collect(std::vector<btCollisionObject*>& out, const btCollisionObject* self) : out(out), self(self) {}
+      bool process(const btBroadphaseProxy* proxy) override {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (o != self && o->hasContactResponse() && btRigidBody::upcast(o)) out.push_back(o);
+        return true;
+      }
+      std::vector<btCollisionObject*>& out;
+      const btCollisionObject* self;
+    } collect(near_, chassis_);
+    world_->getBroadphase()->aabbTest(self->m_aabbMin - grow, self->m_aabbMax + grow, collect);
+  }
+
+  /// Forgets the remembered triangles (a static body went, or the car was moved far).
+  void Forget() {
+    for (auto& c : cache_) c.object = nullptr;
+  }
 
   void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
-    struct Callback : btCollisionWorld::ClosestRayResultCallback {
-      Callback(const btVector3& f, const btVector3& t, const btCollisionObject* self)
-          : ClosestRayResultCallback(f, t), self(self) {}
-      bool needsCollision(btBroadphaseProxy* proxy) const override {
-        if (proxy->m_clientObject == self) return false;
-        return ClosestRayResultCallback::needsCollision(proxy);
+    // Bullet casts the wheels' rays in order, once per step each.
+    Remembered* memo = wheel_ < kWheels ? &cache_[wheel_] : nullptr;
+    ++wheel_;
+    Callback cb(from, to);
+    const btCollisionObject* skip = nullptr;
+    if (memo && memo->object && std::find(near_.begin(), near_.end(), memo->object) != near_.end()) {
+      btScalar f;
+      btVector3 n;
+      if (RayTriangle(from, to, memo->corner, f, n)) {
+        cb.m_closestHitFraction = f;
+        cb.m_collisionObject = memo->object;
+        cb.m_hitNormalWorld = n;
+        cb.m_hitPointWorld = from.lerp(to, f);
+        skip = memo->object;
       }
-      const btCollisionObject* self;
-    } cb(from, to, chassis_);
-    world_->rayTest(from, to, cb);
-    if (!cb.hasHit()) return nullptr;
-    const btRigidBody* body = btRigidBody::upcast(cb.m_collisionObject);
-    if (!body || !body->hasContactResponse()) return nullptr;
+    }
+    const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
+    for (btCollisionObject* o : near_) {
+      if (o == skip) continue;
+      const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+      btScalar param = cb.m_closestHitFraction;
+      btVector3 normal;
+      if (!proxy || !btRayAabb(from, to, proxy->m_aabbMin, proxy->m_aabbMax, param, normal)) continue;
+      btCollisionWorld::rayTestSingle(fromT, toT, o, o->getCollisionShape(), o->getWorldTransform(), cb);
+    }
+    if (!cb.hasHit()) {
+      if (memo) memo->object = nullptr;
+      return nullptr;
+    }
+    if (memo && cb.m_collisionObject != skip) Remember(*memo, cb);
     result.m_hitPointInWorld = cb.m_hitPointWorld;
     result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
     result.m_distFraction = cb.m_closestHitFraction;
-    return const_cast<btRigidBody*>(body);
+    return const_cast<btCollisionObject*>(cb.m_collisionObject);
   }
 
  private:
+  static constexpr int kWheels = 4;
+  struct Remembered {
+    const btCollisionObject* object = nullptr;
+    btVector3 corner[3];
+  };
+  // The closest hit, with the triangle it came from.
+  struct Callback : btCollisionWorld::ClosestRayResultCallback {
+    Callback(const btVector3& f, const btVector3& t) : ClosestRayResultCallback(f, t) {}
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+      part = r.m_localShapeInfo ? r.m_localShapeInfo->m_shapePart : -1;
+      triangle = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+      return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+    int part = -1, triangle = -1;
+  };
+
+  // A hit on a static triangle mesh: keep that triangle in world space.
+  static void Remember(Remembered& memo, const Callback& cb) {
+    memo.object = nullptr;
+    const btCollisionObject* o = cb.m_collisionObject;
+    if (!o->isStaticObject() || cb.triangle < 0 || cb.part < 0 ||
+        o->getCollisionShape()->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE)
+      return;
+    const auto* mesh = static_cast<const btBvhTriangleMeshShape*>(o->getCollisionShape());
+    const btStridingMeshInterface* data = mesh->getMeshInterface();
+    const unsigned char* vertexBase = nullptr;
+    const unsigned char* indexBase = nullptr;
+    int vertexCount = 0, stride = 0, indexStride = 0, faces = 0;
+    PHY_ScalarType vertexType, indexType;
+    data->getLockedReadOnlyVertexIndexBase(&vertexBase, vertexCount, vertexType, stride, &indexBase, indexStride, faces,
+                                           indexType, cb.part);
+    if (vertexType == PHY_FLOAT && indexType == PHY_INTEGER && cb.triangle < faces) {
+      const int* idx = reinterpret_cast<const int*>(indexBase + static_cast<size_t>(cb.triangle) * indexStride);
+      const btVector3 scale = mesh->getLocalScaling();
+      for (int k = 0; k < 3; ++k) {
+        const float* v = reinterpret_cast<const float*>(vertexBase + static_cast<size_t>(idx[k]) * stride);
+        memo.corner[k] = o->getWorldTransform()(btVector3(v[0], v[1], v[2]) * scale);
+      }
+      memo.object = o;
+    }
+    data->unLockReadOnlyVertexBase(cb.part);
+  }
+
+  // Moller-Trumbore, both faces; the normal faces the ray's start, as Bullet reports it.
+  static bool RayTriangle(const btVector3& from, const btVector3& to, const btVector3 (&c)[3], btScalar& fraction,
+                          btVector3& normal) {
+    const btVector3 d = to - from;
+    const btVector3 e1 = c[1] - c[0], e2 = c[2] - c[0];
+    const btVector3 p = d.cross(e2);
+    const btScalar det = e1.dot(p);
+    if (btFabs(det) < btScalar(1e-12)) return false;
+    const btScalar inv = btScalar(1) / det;
+    const btVector3 s = from - c[0];
+    const btScalar u = s.dot(p) * inv;
+    if (u < 0 || u > 1) return false;
+    const btVector3 q = s.cross(e1);
+    const btScalar v = d.dot(q) * inv;
+    if (v < 0 || u + v > 1) return false;
+    const btScalar t = e2.dot(q) * inv;
+    if (t < 0 || t > 1) return false;
+    fraction = t;
+    normal = e1.cross(e2).normalized();
+    if (normal.dot(d) > 0) normal = -normal;
+    return true;
+  }
+
   btDynamicsWorld* world_;
   const btCollisionObject* chassis_;
+  std::vector<btCollisionObject*> near_;
+  Remembered cache_[kWheels];
+  int wheel_ = 0;
 };
 
 }  // namespace
@@ -93,6 +213,7 @@ struct PhysicsWorld::Impl {
 namespace {
 
 constexpr float kGravity = 9.81f;
+constexpr float kUnderbodyGap = 0.12f;  // m between a car's underside and its collision box
 
 Vec3 WorldScale(const SceneObject& o) {
   Mat4 m = o.WorldMatrix();
@@ -192,7 +313,12 @@ void PhysicsWorld::Step(Scene& scene, const GameTime& time) {
   SyncFromObjects();
   for (int i = 0; i < steps; ++i) {
     for (auto& v : m.vehicles)
-      if (v->actionInWorld) v->drive->FixedStep(static_cast<float>(kFixedStep));
+      if (v->actionInWorld) {
+        v->drive->FixedStep(static_cast<float>(kFixedStep));
+        const VehicleTuning& t = v->drive->tuning;
+        const float travel = v->chassis->rb->getLinearVelocity().length() * static_cast<float>(kFixedStep);
+        v->raycaster->Gather(t.suspensionRestLength + t.wheelRadius + 2.0f * travel + 0.25f);
+      }
     m.world->stepSimulation(static_cast<btScalar>(kFixedStep), 0, static_cast<btScalar>(kFixedStep));
     ++stepCount_;
   }
@@ -238,6 +364,7 @@ void PhysicsWorld::SyncFromObjects() {
     m.world->updateSingleAabb(&b);
     if (!b.isStaticOrKinematicObject()) b.activate(true);
     if (e.vehicle && e.vehicle->vehicle) {
+      e.vehicle->raycaster->Forget();
       e.vehicle->vehicle->resetSuspension();
       for (int i = 0; i < e.vehicle->vehicle->getNumWheels(); ++i)
         e.vehicle->vehicle->getWheelInfo(i).m_deltaRotation = 0;
@@ -261,10 +388,26 @@ void PhysicsWorld::SyncToObjects() {
     e.lastRot = e.object->Rotation();
   }
   for (auto& v : m.vehicles)
-    if (v->vehicle) {
+    if (v->vehicle && v->chassis->inWorld) {
       VehicleDrive& d = *v->drive;
-      for (int i = 0; i < 4; ++i)
-        if (SceneObject* w = d.wheelObjects[i].Get()) w->SetPositionAndRotation(d.WheelPosition(i), d.WheelRotation(i));
+      SceneObject& car = d.Owner();
+      const Quat carRot = car.Rotation();
+      const Quat toCar = glm::inverse(carRot);
+      const Vec3 carPos = car.Position();
+      const bool unscaled = car.LocalScale() == Vec3(1.0f) && (!car.Parent() || WorldScale(car) == Vec3(1.0f));
+      for (int i = 0; i < 4; ++i) {
+        SceneObject* w = d.wheelObjects[i].Get();
+        if (!w) continue;
+        const Vec3 p = d.WheelPosition(i);
+        const Quat r = d.WheelRotation(i);
+        if (w->Parent() == &car && unscaled) {
+          // The usual case, a wheel right under the car: its local transform without a matrix inverse.
+          w->SetLocalPosition(toCar * (p - carPos));
+          w->SetLocalRotation(glm::normalize(toCar * r));
+        } else {
+          w->SetPositionAndRotation(p, r);
+        }
+      }
     }
 }
 
@@ -303,8 +446,15 @@ void PhysicsWorld::AddBody(RigidBody& rb) {
     e.shapes.push_back(std::move(cs));
   }
   if (e.compound->getNumChildShapes() == 0) {
-    const Vec3 half = drive ? drive->tuning.halfExtents : Vec3(0.5f);
-    const Vec3 center = drive ? drive->tuning.ChassisCenter() : Vec3(0.0f);
+    Vec3 half = drive ? drive->tuning.halfExtents : Vec3(0.5f);
+    Vec3 center = drive ? drive->tuning.ChassisCenter() : Vec3(0.0f);
+    if (drive) {
+      // The box starts a little above the underside: it does not rub the road on every bump and
+      // pitch (the wheels carry the car; the box is for walls, other cars and landing on the roof).
+      const float gap = std::min(kUnderbodyGap, half.y);
+      half.y -= 0.5f * gap;
+      center.y += 0.5f * gap;
+    }
     ColliderShape cs;
     cs.shape = std::make_unique<btBoxShape>(ToBt(half));
     btTransform local;
@@ -447,6 +597,8 @@ void PhysicsWorld::RemoveStatic(Collider& c) {
   auto it = std::find_if(m.statics.begin(), m.statics.end(), [&](const auto& e) { return e->collider == &c; });
   if (it == m.statics.end()) return;
   if ((*it)->inWorld) m.world->removeRigidBody((*it)->rb.get());
+  for (auto& v : m.vehicles)
+    if (v->raycaster) v->raycaster->Forget();
   c.registered_ = false;
   m.statics.erase(it);
 }
