@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -87,6 +89,19 @@ std::string Describe(const Choice& c) {
                      kColorNames[static_cast<int>(c.color)], c.pursuit ? "on" : "off", c.name);
 }
 
+// A "VmRSS:"-style line of /proc/self/status in megabytes; 0 where there is none.
+double StatusMegabytes(const char* field) {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0.0;
+  char line[256];
+  double mb = 0.0;
+  const size_t n = std::strlen(field);
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, field, n) == 0) mb = std::atof(line + n) / 1024.0;
+  std::fclose(f);
+  return mb;
+}
+
 template <class T>
 T* FindComponent(Scene& scene) {
   for (SceneObject* o : scene.AllObjects())
@@ -121,6 +136,7 @@ class Soak {
     double simulated = 0.0;
     int failures = 0;
     int totalRespawns = 0;
+    double warmRss = 0.0;
     std::vector<int> trackOrder;
     for (int i = 0; i < soakOptions.races; ++i) {
       // Every track once in each run of eight races, in a random order.
@@ -143,10 +159,14 @@ class Soak {
       totalRespawns += respawns_;
       for (auto& p : problems) std::printf("soak:   %s\n", p.c_str());
       std::fflush(stdout);
+      // Memory once every track has been raced: what the rest of the soak should not outgrow.
+      if (i == std::min(soakOptions.races, 8) - 1) warmRss = StatusMegabytes("VmRSS:");
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     std::printf("soak: %d races, %d failures (%.0f s simulated in %.1f s, %d respawns, seed %llu)\n", soakOptions.races,
                 failures, simulated, wall, totalRespawns, static_cast<unsigned long long>(seed_));
+    std::printf("soak: resident memory %.1f MB after the first %d races, %.1f MB at the end, peak %.1f MB\n", warmRss,
+                std::min(soakOptions.races, 8), StatusMegabytes("VmRSS:"), StatusMegabytes("VmHWM:"));
     return failures == 0 ? 0 : 1;
   }
 
