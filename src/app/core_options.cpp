@@ -52,7 +52,8 @@ void AddCoreOptions(CLI::App& app, AppOptions& o) {
       ->type_name("SECONDS");
   app.add_option("--settings", o.settingsPath,
                  "settings database file (default: $GR_SETTINGS, else "
-                 "$XDG_DATA_HOME/garage-racer/settings.db); :memory: keeps nothing")
+                 "$XDG_DATA_HOME/garage-racer/settings.db; headless without either: memory only); "
+                 ":memory: keeps nothing")
       ->type_name("PATH");
   app.add_option_function<std::string>(
          "--lang", [&o](const std::string& code) { o.language = ParseLanguage(code); },
