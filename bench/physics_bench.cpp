@@ -1,9 +1,10 @@
 // Cost of the physics with 1, 8, 12 and 21 AI cars racing on a flat world round the test loop.
 //
 // BM_PhysicsStep: the physics world's part of a frame alone (one fixed 60 Hz step: vehicles,
-// Bullet, transforms), timed between the frame listener that runs just before the systems and the
-// first LateUpdate just after them. BM_RaceFrame: a whole headless frame (AI drivers, trackers,
-// physics). sim_x is simulated seconds per second of CPU: the race's speed-up over real time;
+// Bullet, transforms), timed between the frame listener that runs just before the scene's systems
+// and a system stepped right after the physics world. BM_RaceFrame: a whole headless frame (AI drivers, trackers,
+// physics). BM_TrackStep / BM_TrackFrame: the same on a real track scene (terrain, road and
+// barrier meshes, the scene's own extra cars) with 8 racers. sim_x is simulated seconds per second of CPU: the race's speed-up over real time;
 // allocs_per_frame counts heap allocations (C++ and Bullet's) during the timed frames.
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,8 @@
 #include <new>
 
 #include "../tests/platform/vehicle_fixture.hpp"
+#include "content/content.hpp"
+#include "content/headless_race.hpp"
 #include "platform/vehicle/vehicle_tuning.hpp"
 
 namespace {
@@ -42,19 +45,30 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Reads the clock on its first LateUpdate of a frame: right after the systems stepped.
-struct AfterSystems : Component {
-  Clock::time_point* stamp = nullptr;
-  void LateUpdate() override { *stamp = Clock::now(); }
+// Stepped right after the physics world (systems step in the order they were made): reads the clock.
+struct AfterPhysics : SceneSystem {
+  explicit AfterPhysics(Scene&) {}
+  Clock::time_point stamp;
+  void Step(Scene&, const GameTime&) override { stamp = Clock::now(); }
+};
+
+// Times the physics part of every frame of `engine`'s current scene from now on.
+struct PhysicsStopwatch {
+  Clock::time_point before;
+  AfterPhysics* after = nullptr;
+  explicit PhysicsStopwatch(Engine& engine) {
+    Scene& scene = *engine.CurrentScene();
+    scene.System<PhysicsWorld>();
+    after = &scene.System<AfterPhysics>();
+    engine.AddFrameListener([this](Engine&, double) { before = Clock::now(); });
+  }
+  double Seconds() const { return std::chrono::duration<double>(after->stamp - before).count(); }
 };
 
 struct Race {
   test::VehicleWorld w;
-  Clock::time_point before, after;
 
   explicit Race(int cars) {
-    w.GetScene().CreateObject("Stopwatch")->AddComponent<AfterSystems>()->stamp = &after;
-    w.GetEngine().AddFrameListener([this](Engine&, double) { before = Clock::now(); });
     w.AddGround();
     w.AddRoute();
     const auto tunings = LoadVehicleTunings(GR_ASSETS_DIR "/cars/tunings.txt");
@@ -71,9 +85,10 @@ struct Race {
 
 void BM_PhysicsStep(benchmark::State& state) {
   Race race(static_cast<int>(state.range(0)));
+  PhysicsStopwatch watch(race.w.GetEngine());
   for (auto _ : state) {
     race.w.Run(1);
-    state.SetIterationTime(std::chrono::duration<double>(race.after - race.before).count());
+    state.SetIterationTime(watch.Seconds());
   }
   state.counters["sim_x"] = benchmark::Counter(1.0 / 60.0, benchmark::Counter::kIsIterationInvariantRate);
   state.counters["cars"] = static_cast<double>(state.range(0));
@@ -93,6 +108,47 @@ void BM_RaceFrame(benchmark::State& state) {
       static_cast<double>(state.range(0)) / 60.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RaceFrame)->Arg(1)->Arg(8)->Arg(12)->Arg(21)->Unit(benchmark::kMicrosecond);
+
+// A real track after the start, its race running on.
+struct TrackRace {
+  Engine engine{[] {
+    EngineOptions o;
+    o.headless = true;
+    o.settingsPath = ":memory:";
+    return o;
+  }()};
+  int cars = 0;
+  explicit TrackRace(const char* scene) {
+    RegisterContent(engine);
+    RaceRequest r;
+    r.scene = scene;
+    r.racers = 8;
+    r.laps = 20;
+    r.autopilot = true;
+    r.maxSeconds = 20.0;  // past the countdown, the field spread out
+    RunHeadlessRace(engine, r);
+    for (SceneObject* o : engine.CurrentScene()->AllObjects()) cars += o->GetComponent<VehicleDrive>() != nullptr;
+  }
+};
+
+void BM_TrackStep(benchmark::State& state) {
+  TrackRace race("SceneRodnyeProstory");
+  PhysicsStopwatch watch(race.engine);
+  for (auto _ : state) {
+    race.engine.Frame(1.0 / 60.0);
+    state.SetIterationTime(watch.Seconds());
+  }
+  state.counters["cars"] = race.cars;
+}
+BENCHMARK(BM_TrackStep)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_TrackFrame(benchmark::State& state) {
+  TrackRace race("SceneRodnyeProstory");
+  for (auto _ : state) race.engine.Frame(1.0 / 60.0);
+  state.counters["cars"] = race.cars;
+  state.counters["sim_x"] = benchmark::Counter(1.0 / 60.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_TrackFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace gr

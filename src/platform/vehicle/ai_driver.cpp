@@ -6,6 +6,7 @@
 #include "platform/physics/rigid_body.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/vehicle/route_tracker.hpp"
+#include "platform/vehicle/sibling.hpp"
 #include "platform/vehicle/vehicle_drive.hpp"
 
 namespace gr {
@@ -19,9 +20,9 @@ constexpr float kSlideDegrees = 7.0f;         // body slip angle from which the 
 
 void AiDriver::Update() {
   SceneObject& car = Owner();
-  VehicleDrive* drive = car.GetComponent<VehicleDrive>();
+  VehicleDrive* drive = Sibling(drive_, car);
   if (!drive) return;
-  RouteTracker* tracker = car.GetComponent<RouteTracker>();
+  RouteTracker* tracker = Sibling(tracker_, car);
   SceneObject* goal = target_.Get();
   if (!goal && tracker) goal = tracker->target.Get();
   if (!goal) return;
@@ -39,7 +40,7 @@ void AiDriver::Update() {
   const float wheelbase = 2.0f * t.wheelbaseHalf;
   float wheelAngle = glm::degrees(std::atan(wheelbase * curvature));
   float yawRate = 0.0f, slip = 0.0f;
-  if (const RigidBody* rb = car.GetComponent<RigidBody>(); rb && v > kMinSpeed) {
+  if (const RigidBody* rb = Sibling(body_, car); rb && v > kMinSpeed) {
     yawRate = glm::dot(rb->AngularVelocity(), car.Up());  // rad/s, right positive
     wheelAngle += glm::degrees(kYawGain * wheelbase * (v * curvature - yawRate) / v);
     const Vec3 vl = toLocal * rb->Velocity();

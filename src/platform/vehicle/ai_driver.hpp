@@ -14,6 +14,9 @@
 namespace gr {
 
 class SceneObject;
+class VehicleDrive;
+class RouteTracker;
+class RigidBody;
 
 class AiDriver : public Component {
  public:
@@ -32,6 +35,9 @@ class AiDriver : public Component {
 
  private:
   Ref<SceneObject> target_;
+  Ref<VehicleDrive> drive_;
+  Ref<RouteTracker> tracker_;
+  Ref<RigidBody> body_;
   float desiredSpeed_ = 0.0f;
 };
 

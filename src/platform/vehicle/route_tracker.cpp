@@ -5,6 +5,7 @@
 #include "platform/physics/rigid_body.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_object.hpp"
+#include "platform/vehicle/sibling.hpp"
 
 namespace gr {
 namespace {
@@ -40,7 +41,7 @@ void RouteTracker::Track() {
   if (!r || !(r->Length() > 0.0f)) return;
   const Vec3 pos = Owner().Position();
   float speed = 0.0f;
-  if (const RigidBody* rb = Owner().GetComponent<RigidBody>()) speed = glm::length(rb->Velocity());
+  if (const RigidBody* rb = Sibling(body_, Owner())) speed = glm::length(rb->Velocity());
 
   if (!placed_) {
     progress_ = r->NearestDistance(pos);

@@ -13,6 +13,7 @@
 namespace gr {
 
 class SceneObject;
+class RigidBody;
 
 class RouteTracker : public Component {
  public:
@@ -38,6 +39,7 @@ class RouteTracker : public Component {
  private:
   void Track();
   Ref<WaypointRoute> route_;
+  Ref<RigidBody> body_;
   float progress_ = 0.0f;
   bool placed_ = false;
 };

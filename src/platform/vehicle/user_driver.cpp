@@ -5,6 +5,7 @@
 
 #include "platform/input.hpp"
 #include "platform/scene_object.hpp"
+#include "platform/vehicle/sibling.hpp"
 #include "platform/vehicle/vehicle_drive.hpp"
 #include "platform/widgets.hpp"
 
@@ -20,7 +21,7 @@ float Axis(float v) { return std::isfinite(v) ? v : 0.0f; }
 }  // namespace
 
 void UserDriver::Update() {
-  VehicleDrive* drive = Owner().GetComponent<VehicleDrive>();
+  VehicleDrive* drive = Sibling(drive_, Owner());
   if (!drive) return;
   const InputState& in = Input();
   float steer = 0.0f, accel = 0.0f, brake = 0.0f, hand = 0.0f;

@@ -10,6 +10,7 @@
 namespace gr {
 
 class SceneObject;
+class VehicleDrive;
 
 class UserDriver : public Component {
  public:
@@ -19,6 +20,9 @@ class UserDriver : public Component {
   bool autoAccelerate = false;
 
   void Update() override;
+
+ private:
+  Ref<VehicleDrive> drive_;
 };
 
 }  // namespace gr

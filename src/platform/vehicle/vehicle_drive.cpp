@@ -6,6 +6,7 @@
 #include "platform/physics/physics_internal.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_object.hpp"
+#include "platform/vehicle/sibling.hpp"
 
 namespace gr {
 namespace {
@@ -42,12 +43,12 @@ void VehicleDrive::Move(float steering, float accel, float footbrake, float hand
 }
 
 float VehicleDrive::CurrentSpeed() const {
-  const RigidBody* rb = Owner().GetComponent<RigidBody>();
+  const RigidBody* rb = Sibling(body_, Owner());
   return rb ? glm::length(rb->Velocity()) * kSpeedFactor : 0.0f;
 }
 
 float VehicleDrive::ForwardSpeed() const {
-  const RigidBody* rb = Owner().GetComponent<RigidBody>();
+  const RigidBody* rb = Sibling(body_, Owner());
   return rb ? glm::dot(rb->Velocity(), Owner().Forward()) : 0.0f;
 }
 

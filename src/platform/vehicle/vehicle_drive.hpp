@@ -75,6 +75,7 @@ class VehicleDrive : public Component {
   float steer_ = 0, accel_ = 0, brake_ = 0, handbrake_ = 0;
   float steerAngle_ = 0.0f;  // radians, smoothed
   bool movedThisFrame_ = false;
+  mutable Ref<RigidBody> body_;
 };
 
 }  // namespace gr

@@ -45,7 +45,6 @@ void WaypointRoute::EnsureBuilt() const {
 void WaypointRoute::Build() const {
   built_ = true;
   samples_.clear();
-  cumulative_.clear();
   directions_.clear();
   curvature_.clear();
   length_ = 0.0f;
@@ -98,7 +97,6 @@ void WaypointRoute::Build() const {
     const float seg = denseLen[j + 1] - denseLen[j];
     const float f = seg > 0.0f ? std::clamp((d - denseLen[j]) / seg, 0.0f, 1.0f) : 0.0f;
     samples_.push_back(glm::mix(dense[j], dense[j + 1], f));
-    cumulative_.push_back(d);
   }
 
   directions_.resize(count);

@@ -52,7 +52,6 @@ class WaypointRoute : public Component {
   void Build() const;
   float Wrap(float distance) const;
   mutable std::vector<Vec3> samples_;
-  mutable std::vector<float> cumulative_;  // distance of each sample; the loop closes at Length()
   mutable std::vector<Vec3> directions_;   // unit tangent at each sample
   mutable std::vector<float> curvature_;   // 1/m at each sample
   mutable float length_ = 0.0f;
