@@ -99,7 +99,7 @@ const CommandLineRegistration registration{{.order = 20,
                                             .validate = ValidateWindowOptions,
                                             .run = RegisterTestScene}};
 
-void PrintFrameStats(const FrameStats& stats) {
+void PrintFrameStats(const FrameStats& stats, const RenderStats& last) {
   // The first frames compile shaders and fill caches; they say nothing about the steady state.
   std::vector<double> v = stats.Intervals(10);
   if (v.empty()) {
@@ -112,6 +112,8 @@ void PrintFrameStats(const FrameStats& stats) {
   double mean = sum / static_cast<double>(v.size());
   std::printf("frame stats: %zu frames, mean %.3f ms (%.1f frames/s), median %.3f ms, p95 %.3f ms, worst %.3f ms\n",
               v.size(), mean * 1e3, 1.0 / mean, pct(0.5) * 1e3, pct(0.95) * 1e3, v.back() * 1e3);
+  std::printf("last frame: %d draw calls, %d shadow draw calls, %d meshes culled, %lld triangles\n", last.drawCalls,
+              last.shadowDrawCalls, last.meshesCulled, static_cast<long long>(last.triangles));
 }
 
 }  // namespace
@@ -150,7 +152,7 @@ int RunWindowed(Engine& engine, const AppOptions& options) {
       code = 1;
     }
   }
-  if (c.frameStats) PrintFrameStats(window.Stats());
+  if (c.frameStats) PrintFrameStats(window.Stats(), window.GetRenderer().Stats());
   window.Close();
   SDL_Quit();
   return code;

@@ -41,11 +41,11 @@ GLuint Compile(GLenum stage, const std::string& text, std::string* error, std::s
 
 GlProgram::~GlProgram() { Release(); }
 
-bool GlProgram::Build(ShaderDialect dialect, const ShaderBodies& bodies, std::string* error) {
+bool GlProgram::Build(ShaderDialect dialect, const ShaderBodies& bodies, std::string* error, std::string_view defines) {
   Release();
-  GLuint vs = Compile(GL_VERTEX_SHADER, ShaderText(dialect, bodies.vertex), error, bodies.name);
+  GLuint vs = Compile(GL_VERTEX_SHADER, ShaderText(dialect, bodies.vertex, defines), error, bodies.name);
   if (!vs) return false;
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, ShaderText(dialect, bodies.fragment), error, bodies.name);
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, ShaderText(dialect, bodies.fragment, defines), error, bodies.name);
   if (!fs) {
     glDeleteShader(vs);
     return false;

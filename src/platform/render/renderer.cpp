@@ -33,8 +33,9 @@ struct Renderer::GpuMesh {
 namespace {
 
 constexpr int kTextureSize = 256;
-// Full-screen triangle for the sky, and the unit quad of a blob shadow.
-constexpr float kSkyTriangle[] = {-1.0f, -1.0f, 3.0f, -1.0f, -1.0f, 3.0f};
+// The sky's screen quad (rewritten each frame to the part above the horizon), and the unit quad
+// of a blob shadow.
+constexpr float kSkyQuad[] = {-1.0f, -1.0f, 1.0f, -1.0f, 1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, -1.0f, 1.0f};
 constexpr float kBlobQuad[] = {-1.0f, -1.0f, 1.0f, -1.0f, 1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, -1.0f, 1.0f};
 
 const Material& DefaultMaterial() {
@@ -92,12 +93,13 @@ Renderer::~Renderer() {
 bool Renderer::Init(ShaderDialect dialect, std::string* error) {
   Shutdown();
   dialect_ = dialect;
-  if (!lit_.Build(dialect, LitShader(), error) || !depth_.Build(dialect, DepthShader(), error) ||
+  if (!litTextured_.Build(dialect, LitShader(), error, "#define GR_TEXTURED 1\n") ||
+      !litPlain_.Build(dialect, LitShader(), error) || !depth_.Build(dialect, DepthShader(), error) ||
       !sky_.Build(dialect, SkyShader(), error) || !blob_.Build(dialect, BlobShader(), error)) {
     Shutdown();
     return false;
   }
-  skyVao_ = MakeVertexArray2D(kSkyTriangle, sizeof(kSkyTriangle), skyVbo_);
+  skyVao_ = MakeVertexArray2D(kSkyQuad, sizeof(kSkyQuad), skyVbo_);
   blobVao_ = MakeVertexArray2D(kBlobQuad, sizeof(kBlobQuad), blobVbo_);
   const uint8_t white[4] = {255, 255, 255, 255};
   glGenTextures(1, &whiteTex_);
@@ -114,9 +116,11 @@ bool Renderer::Init(ShaderDialect dialect, std::string* error) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  glUseProgram(lit_.Id());
-  glUniform1i(lit_.Uniform("uTexture"), 0);
-  glUniform1i(lit_.Uniform("uShadowMap"), 1);
+  for (GlProgram* p : {&litTextured_, &litPlain_}) {
+    glUseProgram(p->Id());
+    glUniform1i(p->Uniform("uTexture"), 0);
+    glUniform1i(p->Uniform("uShadowMap"), 1);
+  }
   glUseProgram(0);
   initialised_ = true;
   return true;
@@ -130,8 +134,9 @@ void Renderer::Shutdown() {
   meshes_.clear();
   for (auto& [name, tex] : textures_) glDeleteTextures(1, &tex);
   textures_.clear();
-  if (!initialised_ && !skyVao_ && !whiteTex_ && !lit_.Id()) return;
-  lit_.Release();
+  if (!initialised_ && !skyVao_ && !whiteTex_ && !litPlain_.Id()) return;
+  litTextured_.Release();
+  litPlain_.Release();
   depth_.Release();
   sky_.Release();
   blob_.Release();
@@ -406,9 +411,10 @@ void Renderer::Render(Scene& scene, int width, int height) {
     else
       opaque_.push_back(d);
   }
+  // Near to far: on software GL the depth test then rejects hidden pixels before they are shaded,
+  // which outweighs the state changes the order costs.
   std::sort(opaque_.begin(), opaque_.end(), [](const DrawItem& a, const DrawItem& b) {
-    if (a.texture != b.texture) return a.texture < b.texture;
-    if (a.material != b.material) return a.material < b.material;
+    if (a.viewDepth != b.viewDepth) return a.viewDepth < b.viewDepth;
     return a.gpuMesh < b.gpuMesh;
   });
   std::sort(blended_.begin(), blended_.end(),
@@ -495,27 +501,46 @@ void Renderer::MainPass(const SceneEnvironment& env, bool blended) {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
   }
-  glUseProgram(lit_.Id());
-  glUniformMatrix4fv(lit_.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
-  glUniformMatrix4fv(lit_.Uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
-  glUniform3fv(lit_.Uniform("uSunDir"), 1, glm::value_ptr(sunDir_));
-  glUniform3f(lit_.Uniform("uSunColor"), env.sunColor.x, env.sunColor.y, env.sunColor.z);
-  glUniform3f(lit_.Uniform("uAmbient"), env.ambient.x, env.ambient.y, env.ambient.z);
-  glUniform3fv(lit_.Uniform("uCameraPos"), 1, glm::value_ptr(cameraPos_));
-  glUniform3f(lit_.Uniform("uFogColor"), env.fogColor.x, env.fogColor.y, env.fogColor.z);
-  glUniform1f(lit_.Uniform("uFogDensity"), std::max(0.0f, env.fogDensity));
-  glUniform1f(lit_.Uniform("uUseShadow"), shadowsThisFrame_ ? 1.0f : 0.0f);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowsThisFrame_ ? shadowTex_ : noShadowTex_);
   glActiveTexture(GL_TEXTURE0);
+  if (blended) {
+    // Back to front matters more than the fetch saved: one program for all.
+    DrawLit(litTextured_, env, items, true);
+  } else {
+    DrawLit(litPlain_, env, items, false);
+    DrawLit(litTextured_, env, items, true);
+  }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
 
-  const int modelLoc = lit_.Uniform("uModel"), normalLoc = lit_.Uniform("uNormalMatrix");
-  const int colorLoc = lit_.Uniform("uColor"), glossLoc = lit_.Uniform("uGloss");
-  const int emissiveLoc = lit_.Uniform("uEmissive");
+// Draws the items of one kind (textured or not; blended passes take all) with `program`.
+void Renderer::DrawLit(const GlProgram& program, const SceneEnvironment& env, const std::vector<DrawItem>& items,
+                       bool textured) {
+  const bool all = &program == &litTextured_ && &items == &blended_;
+  bool any = false;
+  for (const auto& it : items) any = any || all || (it.texture != 0) == textured;
+  if (!any) return;
+  glUseProgram(program.Id());
+  glUniformMatrix4fv(program.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
+  glUniformMatrix4fv(program.Uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
+  glUniform3fv(program.Uniform("uSunDir"), 1, glm::value_ptr(sunDir_));
+  glUniform3f(program.Uniform("uSunColor"), env.sunColor.x, env.sunColor.y, env.sunColor.z);
+  glUniform3f(program.Uniform("uAmbient"), env.ambient.x, env.ambient.y, env.ambient.z);
+  glUniform3fv(program.Uniform("uCameraPos"), 1, glm::value_ptr(cameraPos_));
+  glUniform3f(program.Uniform("uFogColor"), env.fogColor.x, env.fogColor.y, env.fogColor.z);
+  glUniform1f(program.Uniform("uFogDensity"), std::max(0.0f, env.fogDensity));
+  glUniform1f(program.Uniform("uUseShadow"), shadowsThisFrame_ ? 1.0f : 0.0f);
+
+  const int modelLoc = program.Uniform("uModel"), normalLoc = program.Uniform("uNormalMatrix");
+  const int colorLoc = program.Uniform("uColor"), glossLoc = program.Uniform("uGloss");
+  const int emissiveLoc = program.Uniform("uEmissive");
   uint32_t boundMesh = 0, boundTex = ~0u;
   const Material* boundMat = nullptr;
   const GpuMesh* g = nullptr;
   for (const auto& it : items) {
+    if (!all && (it.texture != 0) != textured) continue;
     if (it.gpuMesh != boundMesh) {
       g = meshes_.at(it.gpuMesh).get();
       glBindVertexArray(g->vao);
@@ -542,8 +567,6 @@ void Renderer::MainPass(const SceneEnvironment& env, bool blended) {
     ++stats_.meshesDrawn;
     stats_.triangles += s.count / 3;
   }
-  glDepthMask(GL_TRUE);
-  glDisable(GL_BLEND);
 }
 
 void Renderer::SkyPass(const SceneEnvironment& env) {
@@ -559,8 +582,25 @@ void Renderer::SkyPass(const SceneEnvironment& env) {
   glUniform3f(sky_.Uniform("uGround"), env.groundColor.x, env.groundColor.y, env.groundColor.z);
   glUniform3fv(sky_.Uniform("uSunDir"), 1, glm::value_ptr(sunDir_));
   glUniform3f(sky_.Uniform("uSunColor"), env.sunColor.x, env.sunColor.y, env.sunColor.z);
-  glBindVertexArray(skyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  // Only the part of the screen above the horizon: below it the ground and the clear colour
+  // (the horizon's) show, and software GL pays for every pixel a full-screen pass touches.
+  float lo = -1.0f, hi = 1.0f;
+  const float upY = up.y;
+  if (std::fabs(upY) > 1e-4f) {
+    // Screen height of the horizon (the view ray's y is 0) at the left and right edges.
+    float yl = -(forward.y - right.y) / upY, yr = -(forward.y + right.y) / upY;
+    if (upY > 0.0f)
+      lo = std::clamp(std::min(yl, yr) - 0.02f, -1.0f, 1.0f);
+    else
+      hi = std::clamp(std::max(yl, yr) + 0.02f, -1.0f, 1.0f);
+  }
+  if (hi - lo > 1e-4f) {
+    const float quad[12] = {-1.0f, lo, 1.0f, lo, 1.0f, hi, -1.0f, lo, 1.0f, hi, -1.0f, hi};
+    glBindVertexArray(skyVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(quad), quad);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+  }
   ++stats_.drawCalls;
   glDepthMask(GL_TRUE);
 }

@@ -103,13 +103,15 @@ class Renderer {
   void ShadowPass();
   void SkyPass(const SceneEnvironment& env);
   void MainPass(const SceneEnvironment& env, bool blended);
+  void DrawLit(const GlProgram& program, const SceneEnvironment& env, const std::vector<DrawItem>& items, bool textured);
   void BlobPass();
   bool EnsureShadowMap();
 
   RenderOptions options_;
   ShaderDialect dialect_ = ShaderDialect::Desktop330;
   bool initialised_ = false;
-  GlProgram lit_, depth_, sky_, blob_;
+  // Lit meshes with and without a texture; the plain one skips the fetch.
+  GlProgram litTextured_, litPlain_, depth_, sky_, blob_;
   uint32_t skyVao_ = 0, skyVbo_ = 0, blobVao_ = 0, blobVbo_ = 0;
   uint32_t shadowFbo_ = 0, shadowTex_ = 0;
   int shadowSize_ = 0;

@@ -13,20 +13,15 @@ uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform vec3 uCameraPos;
 uniform vec3 uSunDir;
-uniform vec3 uSunColor;
 uniform float uGloss;
-out vec3 vWorldPos;
-out vec2 vUv;
+// Texture coordinates, then the sun's diffuse and specular strength.
+out vec4 vShade;
 out vec3 vLightPos;
-out vec3 vSun;
-out vec3 vSpec;
 // Light is worked out per vertex: the game's meshes are flat-shaded low-poly, so per pixel it
-// would give the same picture at several times the cost on software GL. Fog and shadow stay
-// per pixel.
+// would give the same picture at several times the cost on software GL, where every value
+// passed to the pixels costs too. Fog and shadow stay per pixel.
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
-  vWorldPos = world.xyz;
-  vUv = aUv;
   vec3 n = normalize(uNormalMatrix * aNormal);
   vec3 v = normalize(uCameraPos - world.xyz);
   // Meshes are drawn two-sided: light the face that looks at the camera.
@@ -35,8 +30,7 @@ void main() {
   float diffuse = max(dot(n, toSun), 0.0);
   vec3 h = normalize(toSun + v);
   float spec = uGloss * pow(max(dot(n, h), 0.0), 8.0 + 56.0 * uGloss) * diffuse;
-  vSun = uSunColor * diffuse;
-  vSpec = uSunColor * spec;
+  vShade = vec4(aUv, diffuse, spec);
   vec4 lp = uLightViewProj * world;
   // Depth bias grows where the surface turns away from the sun (acne on slopes).
   float bias = 0.0008 + 0.0025 * (1.0 - diffuse);
@@ -46,31 +40,33 @@ void main() {
 )";
 
 constexpr std::string_view kLitFragment = R"(
-in vec3 vWorldPos;
-in vec2 vUv;
+in vec4 vShade;
 in vec3 vLightPos;
-in vec3 vSun;
-in vec3 vSpec;
 uniform vec4 uColor;
 uniform float uEmissive;
 uniform float uUseShadow;
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
 uniform vec3 uAmbient;
-uniform vec3 uCameraPos;
+uniform vec3 uSunColor;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 layout(location = 0) out vec4 fragColor;
 void main() {
-  // No branches: software GL runs both sides of one anyway. Without a texture unit 0 holds white;
-  // without shadows unit 1 holds a map that never shadows.
-  vec4 base = uColor * texture(uTexture, vUv);
+  // No branches: software GL runs both sides of one anyway. Without shadows unit 1 holds a map
+  // that never shadows. Untextured materials use the variant without the texture fetch.
+#ifdef GR_TEXTURED
+  vec4 base = uColor * texture(uTexture, vShade.xy);
+#else
+  vec4 base = uColor;
+#endif
   vec3 p = vLightPos;
   float inside = step(0.0, p.x) * step(p.x, 1.0) * step(0.0, p.y) * step(p.y, 1.0) * step(p.z, 1.0);
   float shadow = mix(1.0, texture(uShadowMap, p), inside * uUseShadow);
-  vec3 lit = base.rgb * (uAmbient + vSun * shadow) + vSpec * shadow;
+  vec3 lit = base.rgb * uAmbient + uSunColor * (shadow * (base.rgb * vShade.z + vShade.w));
   vec3 color = mix(lit, base.rgb, uEmissive);
-  float fog = exp(-uFogDensity * length(uCameraPos - vWorldPos));
+  // Fog by the distance along the view (1 / w), close enough to the true distance.
+  float fog = exp(-uFogDensity / gl_FragCoord.w);
   fragColor = vec4(mix(uFogColor, color, clamp(fog, 0.0, 1.0)), base.a);
 }
 )";
@@ -179,8 +175,9 @@ std::string_view ShaderPrefix(ShaderDialect dialect) {
   return "#version 330 core\n";
 }
 
-std::string ShaderText(ShaderDialect dialect, std::string_view body) {
+std::string ShaderText(ShaderDialect dialect, std::string_view body, std::string_view defines) {
   std::string s(ShaderPrefix(dialect));
+  s += defines;
   s += body;
   return s;
 }

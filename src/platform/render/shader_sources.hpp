@@ -18,7 +18,8 @@ struct ShaderBodies {
   std::string_view fragment;
 };
 
-/// Lit meshes: sun, ambient, shadow map, optional texture, exponential fog.
+/// Lit meshes: sun, ambient, shadow map, exponential fog; with GR_TEXTURED defined, the
+/// material's texture too.
 const ShaderBodies& LitShader();
 /// Depth only, for the sun's shadow map.
 const ShaderBodies& DepthShader();
@@ -29,7 +30,7 @@ const ShaderBodies& BlobShader();
 
 /// The version line (and ES precision defaults) for a dialect.
 std::string_view ShaderPrefix(ShaderDialect dialect);
-/// Prefix plus body.
-std::string ShaderText(ShaderDialect dialect, std::string_view body);
+/// Prefix, then `defines` (whole "#define NAME" lines selecting a variant), then the body.
+std::string ShaderText(ShaderDialect dialect, std::string_view body, std::string_view defines = {});
 
 }  // namespace gr
