@@ -2,13 +2,13 @@
 //
 // BM_PhysicsStep: the physics world's part of a frame alone (one fixed 60 Hz step: vehicles,
 // Bullet, transforms), timed between the frame listener that runs just before the scene's systems
-// and a system stepped right after the physics world. BM_RaceFrame: a whole headless frame (AI drivers, trackers,
-// physics). BM_TrackStep / BM_TrackFrame: the same on a real track scene (terrain, road and
-// barrier meshes, the scene's own extra cars) with 8 racers. sim_x is simulated seconds per second of CPU: the race's speed-up over real time;
-// allocs_per_frame counts heap allocations (C++ and Bullet's) during the timed frames.
-#include <benchmark/benchmark.h>
-
+// and a system stepped right after the physics world. BM_RaceFrame: a whole headless frame (AI drivers,
+// trackers, physics). BM_TrackStep / BM_TrackFrame: the same on a real track scene (terrain, road and barrier
+// meshes, the scene's own extra cars) with 8 racers. sim_x is simulated seconds per second of CPU: the race's
+// speed-up over real time; allocs_per_frame counts heap allocations (C++ and Bullet's) during the timed
+// frames.
 #include <LinearMath/btAlignedAllocator.h>
+#include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -76,7 +76,8 @@ struct Race {
     // A grid two abreast behind the start, as the race places it.
     for (int i = 0; i < cars; ++i) {
       const float back = -10.0f * static_cast<float>(i / 2);
-      auto car = w.AddCarOnRoute("Car" + std::to_string(i), back, i % 2 ? 2.5f : -2.5f, tunings.at(models[i % 5]));
+      auto car =
+          w.AddCarOnRoute("Car" + std::to_string(i), back, i % 2 ? 2.5f : -2.5f, tunings.at(models[i % 5]));
       car.ai->cornerCaution = 0.3f + 0.1f * static_cast<float>(i % 5);
     }
     w.Run(3 * 60);  // off the line and spread out
@@ -100,12 +101,13 @@ void BM_RaceFrame(benchmark::State& state) {
   Race race(static_cast<int>(state.range(0)));
   const long before = allocations;
   for (auto _ : state) race.w.Run(1);
-  state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(allocations - before),
-                                                          benchmark::Counter::kAvgIterations);
+  state.counters["allocs_per_frame"] =
+      benchmark::Counter(static_cast<double>(allocations - before), benchmark::Counter::kAvgIterations);
   state.counters["sim_x"] = benchmark::Counter(1.0 / 60.0, benchmark::Counter::kIsIterationInvariantRate);
   // CPU seconds per car per simulated second (the budget is 400 us).
-  state.counters["cpu_per_car_sim_s"] = benchmark::Counter(
-      static_cast<double>(state.range(0)) / 60.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["cpu_per_car_sim_s"] =
+      benchmark::Counter(static_cast<double>(state.range(0)) / 60.0,
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RaceFrame)->Arg(1)->Arg(8)->Arg(12)->Arg(21)->Unit(benchmark::kMicrosecond);
 
@@ -127,7 +129,8 @@ struct TrackRace {
     r.autopilot = true;
     r.maxSeconds = 20.0;  // past the countdown, the field spread out
     RunHeadlessRace(engine, r);
-    for (SceneObject* o : engine.CurrentScene()->AllObjects()) cars += o->GetComponent<VehicleDrive>() != nullptr;
+    for (SceneObject* o : engine.CurrentScene()->AllObjects())
+      cars += o->GetComponent<VehicleDrive>() != nullptr;
   }
 };
 

@@ -245,7 +245,8 @@ TEST(PhysicsWorld, WheelsFollowTheGroundAcrossTrianglesMeshesAndObstacles) {
     const int nx = 6, nz = 60;
     for (int j = 0; j <= nz; ++j)
       for (int i = 0; i <= nx; ++i) {
-        const float x = -6.0f + 2.0f * static_cast<float>(i), z = 120.0f * static_cast<float>(piece) + 2.0f * static_cast<float>(j);
+        const float x = -6.0f + 2.0f * static_cast<float>(i),
+                    z = 120.0f * static_cast<float>(piece) + 2.0f * static_cast<float>(j);
         v.emplace_back(x, height(x, z), z);
       }
     for (int j = 0; j < nz; ++j)

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "platform/vehicle/user_driver.hpp"
-#include "platform/widgets.hpp"
 #include "platform/vehicle/vehicle_tuning.hpp"
+#include "platform/widgets.hpp"
 #include "vehicle_fixture.hpp"
 
 namespace gr {
@@ -29,7 +29,8 @@ TEST(VehicleDrive, AcceleratesFromRestAndReportsBodySpeed) {
   auto* pedals = car.object->AddComponent<Pedals>();
   w.Run(30);  // settle on the springs
   EXPECT_LT(glm::length(car.body->Velocity()), 0.2f);
-  EXPECT_NEAR(car.object->Position().y, 0.0f, 0.08f) << "the wheels stand on the ground at the origin's height";
+  EXPECT_NEAR(car.object->Position().y, 0.0f, 0.08f)
+      << "the wheels stand on the ground at the origin's height";
 
   pedals->accel = 1;
   w.Run(10 * 60);
@@ -134,7 +135,8 @@ TEST(VehicleDrive, PushOf600000BacksTheCarOff) {
   w.Run(1);
   const float expected = -600000.0f / car.drive->tuning.mass / 60.0f;
   EXPECT_NEAR(car.drive->ForwardSpeed(), expected, 0.05f * std::fabs(expected));
-  EXPECT_NEAR(car.body->Velocity().x, expected, 0.05f * std::fabs(expected)) << "forward is +X after the turn";
+  EXPECT_NEAR(car.body->Velocity().x, expected, 0.05f * std::fabs(expected))
+      << "forward is +X after the turn";
   // It acted over one step only: afterwards the car just rolls.
   const float after = car.drive->ForwardSpeed();
   w.Run(10);
@@ -166,9 +168,15 @@ TEST(UserDriver, KeysButtonsAndGamepadDriveOnlyWhileOn) {
       {"up arrow", [&] { in.SetHeld(Key::Up, true); }, 0, 1, 0, 0},
       {"W and D", [&] { in.SetHeld(Key::W, true), in.SetHeld(Key::D, true); }, 1, 1, 0, 0},
       {"S and space", [&] { in.SetHeld(Key::S, true), in.SetHeld(Key::Space, true); }, 0, 0, -1, 1},
-      {"left arrow and A count once", [&] { in.SetHeld(Key::Left, true), in.SetHeld(Key::A, true); }, -1, 0, 0, 0},
-      {"on-screen accelerate and left", [&] { accelButton->SetPressed(true), leftButton->SetPressed(true); }, -1, 1, 0, 0},
-      {"gamepad", [&] { in.gamepad = {true, 0.4f, 0.7f, 0.2f, false}; }, 0.4f, 0.7f, -0.2f, 0},
+      {"left arrow and A count once", [&] { in.SetHeld(Key::Left, true), in.SetHeld(Key::A, true); }, -1, 0,
+       0, 0},
+      {"on-screen accelerate and left", [&] { accelButton->SetPressed(true), leftButton->SetPressed(true); },
+       -1, 1, 0, 0},
+      {"gamepad",
+       [&] {
+         in.gamepad = {true, 0.4f, 0.7f, 0.2f, false};
+       },
+       0.4f, 0.7f, -0.2f, 0},
   };
   for (const Case& c : cases) {
     for (int k = 0; k < static_cast<int>(Key::Count); ++k) in.SetHeld(static_cast<Key>(k), false);

@@ -23,8 +23,8 @@ namespace gr::test {
 /// The test loop (x, z), driven in this order: a long straight, a right-hander, an S, a hairpin,
 /// a fast sweep and a last bend back to the start. About 500 m.
 inline std::vector<Vec3> TestLoopPoints() {
-  return {{0, 0, 0},     {0, 0, 80},    {15, 0, 115},  {50, 0, 125}, {90, 0, 110}, {120, 0, 120},
-          {150, 0, 100}, {150, 0, 60},  {120, 0, 40},  {110, 0, 0},  {80, 0, -30}, {30, 0, -35}};
+  return {{0, 0, 0},     {0, 0, 80},   {15, 0, 115}, {50, 0, 125}, {90, 0, 110}, {120, 0, 120},
+          {150, 0, 100}, {150, 0, 60}, {120, 0, 40}, {110, 0, 0},  {80, 0, -30}, {30, 0, -35}};
 }
 
 /// Half the width of the road along the test loop.
@@ -54,7 +54,8 @@ class VehicleWorld {
   /// The route object "Waypoints" with one child per point.
   WaypointRoute* AddRoute(const std::vector<Vec3>& points = TestLoopPoints()) {
     SceneObject* w = scene_->CreateObject("Waypoints");
-    for (size_t i = 0; i < points.size(); ++i) scene_->CreateObject("Waypoint" + std::to_string(i), w)->SetPosition(points[i]);
+    for (size_t i = 0; i < points.size(); ++i)
+      scene_->CreateObject("Waypoint" + std::to_string(i), w)->SetPosition(points[i]);
     route_ = w->AddComponent<WaypointRoute>();
     return route_;
   }

@@ -34,7 +34,8 @@ TEST(WaypointRoute, CircleThroughWaypoints) {
   EXPECT_NEAR(glm::length(route->PointAt(0).position - Vec3(0, 0, 50)), 0.0f, 1e-3f);
   const float L = route->Length();
   EXPECT_NEAR(glm::length(route->PointAt(-10.0f).position - route->PointAt(L - 10.0f).position), 0.0f, 1e-2f);
-  EXPECT_NEAR(glm::length(route->PointAt(3 * L + 5.0f).position - route->PointAt(5.0f).position), 0.0f, 1e-2f);
+  EXPECT_NEAR(glm::length(route->PointAt(3 * L + 5.0f).position - route->PointAt(5.0f).position), 0.0f,
+              1e-2f);
   // Travel is in waypoint order: from (0,0,50) towards the next waypoint on +X.
   EXPECT_GT(route->PointAt(0).direction.x, 0.9f);
 }
@@ -56,7 +57,8 @@ TEST(WaypointRoute, DegenerateRoutesDoNotBreak) {
 TEST(WaypointRoute, WindowedSearchDoesNotJumpWhereTheLoopPassesNearItself) {
   // A hairpin: the way out runs 8 m beside the way in.
   VehicleWorld w;
-  WaypointRoute* route = w.AddRoute({{0, 0, 0}, {0, 0, 100}, {4, 0, 108}, {8, 0, 100}, {8, 0, 0}, {4, 0, -8}});
+  WaypointRoute* route =
+      w.AddRoute({{0, 0, 0}, {0, 0, 100}, {4, 0, 108}, {8, 0, 100}, {8, 0, 0}, {4, 0, -8}});
   const float inbound = route->NearestDistance(Vec3(0, 0, 50));
   const Vec3 between(4.5f, 0, 50);  // a car drifting wide on the way in, nearer the way out
   const float global = route->NearestDistance(between);
@@ -154,8 +156,10 @@ TEST(AiDriver, DrivesThreeLapsOnTheRoad) {
   ASSERT_GE(car.tracker->Progress(), 3.0f * L) << "three laps in " << frames << " frames";
   EXPECT_LT(worst, test::kRoadHalfWidth + 1.5f) << "stays on the road";
   EXPECT_GT(slowestSecond, 6.0f) << "progress grows steadily, m per second";
-  std::printf("[ info ] 3 laps of %.0f m in %.1f s (avg %.1f m/s), widest %.2f m off the line, slowest second %.1f m\n",
-              L, frames / 60.0, 3.0 * L / (frames / 60.0), worst, slowestSecond);
+  std::printf(
+      "[ info ] 3 laps of %.0f m in %.1f s (avg %.1f m/s), widest %.2f m off the line, slowest second %.1f "
+      "m\n",
+      L, frames / 60.0, 3.0 * L / (frames / 60.0), worst, slowestSecond);
 }
 
 }  // namespace

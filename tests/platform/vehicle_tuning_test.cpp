@@ -1,11 +1,12 @@
 // The tunings file, and what the five tunings do on the road (a printed report with sanity bounds).
+#include "platform/vehicle/vehicle_tuning.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
-#include "platform/vehicle/vehicle_tuning.hpp"
 #include "vehicle_fixture.hpp"
 
 namespace gr {
@@ -15,7 +16,9 @@ using test::VehicleWorld;
 
 const char* const kModels[] = {"Vaz2107", "Vaz21099", "VazNiva", "Vaz2108", "Uaz469"};
 
-std::map<std::string, VehicleTuning> Shipped() { return LoadVehicleTunings(GR_ASSETS_DIR "/cars/tunings.txt"); }
+std::map<std::string, VehicleTuning> Shipped() {
+  return LoadVehicleTunings(GR_ASSETS_DIR "/cars/tunings.txt");
+}
 
 TEST(VehicleTuning, ShippedFileHasFiveDistinctModels) {
   const auto tunings = Shipped();
@@ -29,7 +32,8 @@ TEST(VehicleTuning, ShippedFileHasFiveDistinctModels) {
 }
 
 TEST(VehicleTuning, ParsesSectionsAndKeepsDefaults) {
-  const auto t = ParseVehicleTunings("# comment\n[A]\nmass = 900  # light\n\n[ B ]\ntopSpeed=30\nhalfExtents = 1 2 3\n", "t");
+  const auto t = ParseVehicleTunings(
+      "# comment\n[A]\nmass = 900  # light\n\n[ B ]\ntopSpeed=30\nhalfExtents = 1 2 3\n", "t");
   ASSERT_EQ(t.size(), 2u);
   EXPECT_FLOAT_EQ(t.at("A").mass, 900.0f);
   EXPECT_FLOAT_EQ(t.at("A").topSpeed, VehicleTuning{}.topSpeed);
@@ -69,7 +73,8 @@ struct Pedals : Component {
 };
 
 struct Figures {
-  float topSpeed = 0, zeroTo100 = 0, brake100 = 0, skidpadG = 0, skidpadRollDeg = 0, lockAtTopUp = 1, lapTime = 0;
+  float topSpeed = 0, zeroTo100 = 0, brake100 = 0, skidpadG = 0, skidpadRollDeg = 0, lockAtTopUp = 1,
+        lapTime = 0;
 };
 
 Figures Measure(const VehicleTuning& tuning) {
@@ -116,7 +121,8 @@ Figures Measure(const VehicleTuning& tuning) {
         sumG += std::fabs(glm::length(car.body->Velocity()) * av.y) / 9.81f;
         ++n;
       }
-      const float roll = glm::degrees(std::asin(std::clamp(glm::dot(car.object->Right(), kWorldUp), -1.0f, 1.0f)));
+      const float roll =
+          glm::degrees(std::asin(std::clamp(glm::dot(car.object->Right(), kWorldUp), -1.0f, 1.0f)));
       f.skidpadRollDeg = std::max(f.skidpadRollDeg, std::fabs(roll));
     }
     f.skidpadG = sumG / static_cast<float>(std::max(n, 1));
@@ -150,14 +156,14 @@ Figures Measure(const VehicleTuning& tuning) {
 
 TEST(VehicleTuningReport, FiveTuningsOnTheRoad) {
   const auto tunings = Shipped();
-  std::printf("[ info ] %-9s %9s %9s %9s %9s %9s %9s %8s\n", "model", "top m/s", "top km/h", "0-100 s", "brake m",
-              "skid g", "roll deg", "lap s");
+  std::printf("[ info ] %-9s %9s %9s %9s %9s %9s %9s %8s\n", "model", "top m/s", "top km/h", "0-100 s",
+              "brake m", "skid g", "roll deg", "lap s");
   for (const char* m : kModels) {
     const VehicleTuning& t = tunings.at(m);
     const Figures f = Measure(t);
-    std::printf("[ info ] %-9s %9.1f %9.0f %9.1f %9.1f %9.2f %9.1f %8.1f   (lock at top: lowest up.y %.2f)\n", m,
-                f.topSpeed, f.topSpeed * 3.6f, f.zeroTo100, f.brake100, f.skidpadG, f.skidpadRollDeg, f.lapTime,
-                f.lockAtTopUp);
+    std::printf("[ info ] %-9s %9.1f %9.0f %9.1f %9.1f %9.2f %9.1f %8.1f   (lock at top: lowest up.y %.2f)\n",
+                m, f.topSpeed, f.topSpeed * 3.6f, f.zeroTo100, f.brake100, f.skidpadG, f.skidpadRollDeg,
+                f.lapTime, f.lockAtTopUp);
     EXPECT_GT(f.topSpeed, 0.85f * t.topSpeed) << m;
     EXPECT_LT(f.topSpeed, t.topSpeed) << m;
     EXPECT_GT(f.zeroTo100, 4.0f) << m;

@@ -1,9 +1,9 @@
 #include "platform/physics/heightfield_collider.hpp"
 
-#include <algorithm>
-
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "platform/log.hpp"
 #include "platform/physics/physics_internal.hpp"
@@ -26,14 +26,16 @@ bool HeightfieldCollider::BuildShape(ColliderShape& out, const Vec3& scale, bool
   }
   if (columns < 2 || rows < 2 || !(cellSize > 0.0f) ||
       heights.size() != static_cast<size_t>(columns) * static_cast<size_t>(rows)) {
-    Log::Warn(fmt::format("HeightfieldCollider on '{}': needs at least 2x2 points, a positive cell size and "
-                          "columns*rows heights (has {}x{}, {} heights); left out",
-                          Owner().Name(), columns, rows, heights.size()));
+    Log::Warn(
+        fmt::format("HeightfieldCollider on '{}': needs at least 2x2 points, a positive cell size and "
+                    "columns*rows heights (has {}x{}, {} heights); left out",
+                    Owner().Name(), columns, rows, heights.size()));
     return false;
   }
   out.heights = heights;
   auto [lo, hi] = std::minmax_element(out.heights.begin(), out.heights.end());
-  auto field = std::make_unique<btHeightfieldTerrainShape>(columns, rows, out.heights.data(), *lo, *hi, 1, false);
+  auto field =
+      std::make_unique<btHeightfieldTerrainShape>(columns, rows, out.heights.data(), *lo, *hi, 1, false);
   field->setLocalScaling(btVector3(cellSize * scale.x, scale.y, cellSize * scale.z));
   out.shape = std::move(field);
   return true;

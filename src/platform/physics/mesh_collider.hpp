@@ -15,7 +15,9 @@ class MeshCollider : public Collider {
   MeshCollider() = default;
   /// Every submesh of `mesh` (the vertices are copied when the collider starts).
   explicit MeshCollider(MeshPtr mesh) : mesh_(std::move(mesh)) {}
-  MeshCollider(std::vector<Vec3> vertices, std::vector<uint32_t> indices) { SetTriangles(std::move(vertices), std::move(indices)); }
+  MeshCollider(std::vector<Vec3> vertices, std::vector<uint32_t> indices) {
+    SetTriangles(std::move(vertices), std::move(indices));
+  }
 
   void SetMesh(MeshPtr mesh);
   /// Triangles as three indices each into `vertices`; out-of-range triangles are dropped.

@@ -2,10 +2,10 @@
 // Bullet, the shape bundle colliders build, and the components' private state. Not for game code.
 #pragma once
 
+#include <btBulletDynamicsCommon.h>
+
 #include <memory>
 #include <vector>
-
-#include <btBulletDynamicsCommon.h>
 
 #include "platform/math.hpp"
 #include "platform/physics/physics_world.hpp"

@@ -1,12 +1,11 @@
 // Sections: records; set-up and tear-down; the frame step; bodies; static colliders; vehicles; queries.
 #include "platform/physics/physics_world.hpp"
 
+#include <LinearMath/btAabbUtil2.h>
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <LinearMath/btAabbUtil2.h>
-
-#include <fmt/format.h>
 
 #include "platform/game_time.hpp"
 #include "platform/log.hpp"
@@ -45,7 +44,8 @@ namespace {
 /// mesh's tree is not walked again. Everything else near the car is still tested.
 class ChassisRaycaster final : public btVehicleRaycaster {
  public:
-  ChassisRaycaster(btDynamicsWorld* world, const btCollisionObject* chassis) : world_(world), chassis_(chassis) {
+  ChassisRaycaster(btDynamicsWorld* world, const btCollisionObject* chassis)
+      : world_(world), chassis_(chassis) {
     near_.reserve(16);
   }
 
@@ -142,10 +142,11 @@ class ChassisRaycaster final : public btVehicleRaycaster {
     const unsigned char* indexBase = nullptr;
     int vertexCount = 0, stride = 0, indexStride = 0, faces = 0;
     PHY_ScalarType vertexType, indexType;
-    data->getLockedReadOnlyVertexIndexBase(&vertexBase, vertexCount, vertexType, stride, &indexBase, indexStride, faces,
-                                           indexType, cb.part);
+    data->getLockedReadOnlyVertexIndexBase(&vertexBase, vertexCount, vertexType, stride, &indexBase,
+                                           indexStride, faces, indexType, cb.part);
     if (vertexType == PHY_FLOAT && indexType == PHY_INTEGER && cb.triangle < faces) {
-      const int* idx = reinterpret_cast<const int*>(indexBase + static_cast<size_t>(cb.triangle) * indexStride);
+      const int* idx =
+          reinterpret_cast<const int*>(indexBase + static_cast<size_t>(cb.triangle) * indexStride);
       const btVector3 scale = mesh->getLocalScaling();
       for (int k = 0; k < 3; ++k) {
         const float* v = reinterpret_cast<const float*>(vertexBase + static_cast<size_t>(idx[k]) * stride);
@@ -157,8 +158,8 @@ class ChassisRaycaster final : public btVehicleRaycaster {
   }
 
   // Moller-Trumbore, both faces; the normal faces the ray's start, as Bullet reports it.
-  static bool RayTriangle(const btVector3& from, const btVector3& to, const btVector3 (&c)[3], btScalar& fraction,
-                          btVector3& normal) {
+  static bool RayTriangle(const btVector3& from, const btVector3& to, const btVector3 (&c)[3],
+                          btScalar& fraction, btVector3& normal) {
     const btVector3 d = to - from;
     const btVector3 e1 = c[1] - c[0], e2 = c[2] - c[0];
     const btVector3 p = d.cross(e2);
@@ -394,7 +395,8 @@ void PhysicsWorld::SyncToObjects() {
       const Quat carRot = car.Rotation();
       const Quat toCar = glm::inverse(carRot);
       const Vec3 carPos = car.Position();
-      const bool unscaled = car.LocalScale() == Vec3(1.0f) && (!car.Parent() || WorldScale(car) == Vec3(1.0f));
+      const bool unscaled =
+          car.LocalScale() == Vec3(1.0f) && (!car.Parent() || WorldScale(car) == Vec3(1.0f));
       for (int i = 0; i < 4; ++i) {
         SceneObject* w = d.wheelObjects[i].Get();
         if (!w) continue;
@@ -475,7 +477,8 @@ void PhysicsWorld::AddBody(RigidBody& rb) {
   e.rb->setUserPointer(&e);
   if (drive) {
     // Fast cars against thin barriers: sweep the chassis when it moves far in one step.
-    const float minHalf = std::min({drive->tuning.halfExtents.x, drive->tuning.halfExtents.y, drive->tuning.halfExtents.z});
+    const float minHalf =
+        std::min({drive->tuning.halfExtents.x, drive->tuning.halfExtents.y, drive->tuning.halfExtents.z});
     e.rb->setCcdMotionThreshold(0.5f * minHalf);
     e.rb->setCcdSweptSphereRadius(0.4f * minHalf);
   }
@@ -523,7 +526,8 @@ void PhysicsWorld::ApplyKinematic(RigidBody& rb) {
     b.setCollisionFlags(b.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
     b.setMassProps(e.mass, e.inertia);
     b.updateInertiaTensor();
-    b.forceActivationState(e.vehicle || e.object->GetComponent<VehicleDrive>() ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+    b.forceActivationState(e.vehicle || e.object->GetComponent<VehicleDrive>() ? DISABLE_DEACTIVATION
+                                                                               : ACTIVE_TAG);
     b.setDeactivationTime(0);
   }
   ZeroMotion(b);
@@ -594,7 +598,8 @@ void PhysicsWorld::AddStatic(Collider& c) {
 
 void PhysicsWorld::RemoveStatic(Collider& c) {
   Impl& m = *impl_;
-  auto it = std::find_if(m.statics.begin(), m.statics.end(), [&](const auto& e) { return e->collider == &c; });
+  auto it =
+      std::find_if(m.statics.begin(), m.statics.end(), [&](const auto& e) { return e->collider == &c; });
   if (it == m.statics.end()) return;
   if ((*it)->inWorld) m.world->removeRigidBody((*it)->rb.get());
   for (auto& v : m.vehicles)
@@ -661,7 +666,8 @@ void PhysicsWorld::AttachPendingVehicles() {
     const btVector3 down(0, -1, 0), axle(-1, 0, 0);
     for (int i = 0; i < 4; ++i) {
       const Vec3 mount = d.WheelMount(i) - e.com;
-      btWheelInfo& w = v.vehicle->addWheel(ToBt(mount), down, axle, t.suspensionRestLength, t.wheelRadius, bt, i < 2);
+      btWheelInfo& w =
+          v.vehicle->addWheel(ToBt(mount), down, axle, t.suspensionRestLength, t.wheelRadius, bt, i < 2);
       w.m_rollInfluence = t.rollInfluence;
     }
     v.vehicle->resetSuspension();

@@ -2,8 +2,9 @@
 //
 // Its shape is the compound of the colliders on its object and children (not those under another
 // body); without any it is the car's chassis box when the object carries a VehicleDrive (its
-// bottom a little above the tuning's underside: the wheels carry the car), else a 1 m box. A VehicleDrive on the object also sets the mass and centre of mass from its tuning.
-// Moving the object by hand teleports the body (see physics_world.hpp).
+// bottom a little above the tuning's underside: the wheels carry the car), else a 1 m box. A VehicleDrive on
+// the object also sets the mass and centre of mass from its tuning. Moving the object by hand teleports the
+// body (see physics_world.hpp).
 #pragma once
 
 #include <memory>

@@ -12,10 +12,10 @@
 namespace gr {
 namespace {
 constexpr float kGravity = 9.81f;
-constexpr float kMinSpeed = 3.0f;             // never plan slower than this (m/s)
-constexpr float kTurnRoundDegrees = 100.0f;   // target this far round: full lock at walking pace
-constexpr float kYawGain = 1.0f;              // steering correction per unit of yaw-rate error
-constexpr float kSlideDegrees = 7.0f;         // body slip angle from which the car counts as sliding
+constexpr float kMinSpeed = 3.0f;            // never plan slower than this (m/s)
+constexpr float kTurnRoundDegrees = 100.0f;  // target this far round: full lock at walking pace
+constexpr float kYawGain = 1.0f;             // steering correction per unit of yaw-rate error
+constexpr float kSlideDegrees = 7.0f;        // body slip angle from which the car counts as sliding
 }  // namespace
 
 void AiDriver::Update() {
@@ -53,7 +53,8 @@ void AiDriver::Update() {
   // Corner speed from the grip it dares to use.
   const float caution = std::clamp(cornerCaution, 0.0f, 1.0f);
   const float lateral = t.grip * (0.9f - 0.35f * caution) * kGravity;
-  const float decel = std::min(t.brakeForce / std::max(t.mass, 1.0f), t.grip * kGravity) * (0.75f - 0.2f * caution);
+  const float decel =
+      std::min(t.brakeForce / std::max(t.mass, 1.0f), t.grip * kGravity) * (0.75f - 0.2f * caution);
   float desired = t.topSpeed * speedFactor;
   const Vec3 goalForward = toLocal * goal->Forward();
   const float headingChange = std::fabs(std::atan2(goalForward.x, goalForward.z));
@@ -70,7 +71,8 @@ void AiDriver::Update() {
   desiredSpeed_ = desired;
 
   // How much of the tyres' grip the turn takes: the arc asked for, or the car's own turning.
-  const float turn = std::min(std::max(v * v * std::fabs(curvature), std::fabs(v * yawRate)) / (t.grip * kGravity), 1.0f);
+  const float turn =
+      std::min(std::max(v * v * std::fabs(curvature), std::fabs(v * yawRate)) / (t.grip * kGravity), 1.0f);
   const bool sliding = v > 5.0f && slip > glm::radians(kSlideDegrees);
   float accel = 0.0f, brake = 0.0f;
   if (behind && v < 6.0f) {

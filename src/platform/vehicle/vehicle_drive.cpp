@@ -176,8 +176,10 @@ void VehicleDrive::FixedStep(float h) {
     const btWheelInfo& l = vehicle.getWheelInfo(axle);
     const btWheelInfo& r = vehicle.getWheelInfo(axle + 1);
     if (!l.m_raycastInfo.m_isInContact && !r.m_raycastInfo.m_isInContact) continue;
-    const float cl = l.m_raycastInfo.m_isInContact ? t.suspensionRestLength - l.m_raycastInfo.m_suspensionLength : 0.0f;
-    const float cr = r.m_raycastInfo.m_isInContact ? t.suspensionRestLength - r.m_raycastInfo.m_suspensionLength : 0.0f;
+    const float cl =
+        l.m_raycastInfo.m_isInContact ? t.suspensionRestLength - l.m_raycastInfo.m_suspensionLength : 0.0f;
+    const float cr =
+        r.m_raycastInfo.m_isInContact ? t.suspensionRestLength - r.m_raycastInfo.m_suspensionLength : 0.0f;
     const btVector3 f = up * (barRate * (cl - cr));
     body.applyForce(f, basis * l.m_chassisConnectionPointCS);
     body.applyForce(-f, basis * r.m_chassisConnectionPointCS);

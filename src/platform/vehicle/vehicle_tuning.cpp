@@ -1,12 +1,12 @@
 #include "platform/vehicle/vehicle_tuning.hpp"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-
-#include <fmt/format.h>
 
 namespace gr {
 namespace {

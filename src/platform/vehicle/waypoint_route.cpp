@@ -152,7 +152,8 @@ float WaypointRoute::NearestDistance(const Vec3& position, float from, float bac
   ahead = std::max(ahead, 0.0f);
   const size_t n = samples_.size();
   const long k0 = static_cast<long>(std::floor((from - back) / spacing_));
-  const long k1 = std::min(static_cast<long>(std::ceil((from + ahead) / spacing_)), k0 + static_cast<long>(n));
+  const long k1 =
+      std::min(static_cast<long>(std::ceil((from + ahead) / spacing_)), k0 + static_cast<long>(n));
   long bestK = k0;
   float bestT = 0.0f, bestD2 = INFINITY;
   size_t i = static_cast<size_t>(Mod(k0, n));

@@ -52,8 +52,8 @@ class WaypointRoute : public Component {
   void Build() const;
   float Wrap(float distance) const;
   mutable std::vector<Vec3> samples_;
-  mutable std::vector<Vec3> directions_;   // unit tangent at each sample
-  mutable std::vector<float> curvature_;   // 1/m at each sample
+  mutable std::vector<Vec3> directions_;  // unit tangent at each sample
+  mutable std::vector<float> curvature_;  // 1/m at each sample
   mutable float length_ = 0.0f;
   mutable float spacing_ = kSampleSpacing;
   mutable bool built_ = false;
