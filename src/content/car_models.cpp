@@ -10,6 +10,7 @@
 #include "content/car_data.hpp"
 #include "content/colour_materials.hpp"
 #include "platform/mesh.hpp"
+#include "platform/physics/box_collider.hpp"
 #include "platform/physics/rigid_body.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/vehicle/ai_driver.hpp"
@@ -332,8 +333,17 @@ SceneObject* BuildCar(Scene& scene, CarModel model, CarTemplateKind kind) {
   SceneObject* root = scene.CreateObject(g.paintRoot, car);
   for (auto& part : g.parts) scene.CreateObject(part.name, root)->AddComponent<MeshRenderer>(part.mesh, part.materials);
 
-  // The body takes its mass, centre of mass and chassis box from the drive's tuning.
+  // The body takes its mass and centre of mass from the drive's tuning; its shape is the chassis
+  // box and, above it, the greenhouse, so that cars meet roof to roof and one on its back lies on
+  // its roof rather than sinking into the road.
   car->AddComponent<RigidBody>(t.mass);
+  car->AddComponent<BoxCollider>(t.halfExtents, t.ChassisCenter());
+  const BodyProfile& p = g.body.Profile();
+  const float boxTop = t.ChassisCenter().y + t.halfExtents.y;
+  if (p.roofY > boxTop + 0.1f) {
+    Vec3 half{p.width * 0.5f - p.roofInset, 0.5f * (p.roofY - boxTop), 0.5f * (p.zScreen - p.zBoot)};
+    car->AddComponent<BoxCollider>(half, Vec3(0.0f, boxTop + half.y, 0.5f * (p.zScreen + p.zBoot)));
+  }
   auto* drive = car->AddComponent<VehicleDrive>(t);
   const char* wheelNames[4] = {"WheelFL", "WheelFR", "WheelRL", "WheelRR"};
   for (int i = 0; i < 4; ++i) {
