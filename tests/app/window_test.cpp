@@ -1,0 +1,359 @@
+// The game in a window, under a private Xvfb with software GL: screenshots of real frames, clicks
+// and touches that reach the widgets' listeners, Esc as the pause button, the immediate-mode GUI,
+// Cyrillic glyphs in the font atlas, and the shaders on an OpenGL ES 3.0 context.
+// Skipped when Xvfb is not installed.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "app/window_xvfb.hpp"
+#include "content/content.hpp"
+#include "platform/engine.hpp"
+#include "platform/immediate_gui.hpp"
+#include "platform/render/png_writer.hpp"
+#include "platform/render/render_test_scene.hpp"
+#include "platform/scene.hpp"
+#include "platform/widgets.hpp"
+#include "platform/window/game_window.hpp"
+
+namespace gr {
+namespace {
+
+class WindowTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = new test::Xvfb;
+    if (!server_->Start(1280, 720)) return;
+    ::setenv("DISPLAY", server_->Display().c_str(), 1);
+    ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  void SetUp() override {
+    if (test::Xvfb::Program().empty()) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_FALSE(server_->Display().empty()) << "Xvfb did not start";
+  }
+
+  static std::filesystem::path Temp(const std::string& name) {
+    return std::filesystem::temp_directory_path() / ("gr_window_" + std::to_string(::getpid()) + "_" + name);
+  }
+
+  // Runs the game binary; returns its exit code and keeps what it printed.
+  static int RunGame(const std::string& args, std::string* output = nullptr) {
+    std::string cmd = std::string("DISPLAY=") + server_->Display() + " LIBGL_ALWAYS_SOFTWARE=1 " GR_BINARY_DIR
+                      "/garage-racer --settings :memory: " + args + " 2>&1";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return -1;
+    std::string out;
+    char buf[512];
+    while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    int status = ::pclose(p);
+    if (output) *output = out;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // A real frame: the right size, many colours, sky above ground.
+  static void ExpectPicture(const std::filesystem::path& file, int w, int h) {
+    PngImage img;
+    std::string err;
+    ASSERT_TRUE(ReadStoredPngFile(file.string(), img, &err)) << err;
+    EXPECT_EQ(img.width, w);
+    EXPECT_EQ(img.height, h);
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i + img.channels <= img.pixels.size(); i += static_cast<size_t>(img.channels) * 7)
+      colours.insert(img.pixels[i] | (img.pixels[i + 1] << 8) | (img.pixels[i + 2] << 16));
+    EXPECT_GT(colours.size(), 50u) << "the frame is (nearly) one flat colour";
+  }
+
+  static test::Xvfb* server_;
+};
+test::Xvfb* WindowTest::server_ = nullptr;
+
+// --- the binary
+
+TEST_F(WindowTest, ScreenshotOfTheTestScene) {
+  auto file = Temp("test_scene.png");
+  std::string out;
+  ASSERT_EQ(RunGame("--scene RenderTestScene --screenshot " + file.string() + " --frames 30 --size 1280x720", &out), 0)
+      << out;
+  ExpectPicture(file, 1280, 720);
+  PngImage img;
+  ASSERT_TRUE(ReadStoredPngFile(file.string(), img, nullptr));
+  // Sky at the top (blue over red), grass low on the left (green over blue).
+  auto px = [&](int x, int y) { return &img.pixels[(static_cast<size_t>(y) * img.width + x) * img.channels]; };
+  EXPECT_GT(px(640, 200)[2], px(640, 200)[0]);
+  EXPECT_GT(px(100, 400)[1], px(100, 400)[2]);
+  std::filesystem::remove(file);
+}
+
+TEST_F(WindowTest, ScreenshotsOfTheGameScenes) {
+  Engine probe;
+  RegisterContent(probe);
+  int ran = 0;
+  for (const char* scene : {"SceneMainMenu", "SceneDesert", "SceneRodnyeProstory"}) {
+    if (!probe.HasScene(scene)) continue;
+    SCOPED_TRACE(scene);
+    auto file = Temp(std::string(scene) + ".png");
+    std::string out;
+    ASSERT_EQ(RunGame(std::string("--scene ") + scene + " --screenshot " + file.string() + " --frames 30 --size 800x600",
+                      &out),
+              0)
+        << out;
+    ExpectPicture(file, 800, 600);
+    std::filesystem::remove(file);
+    ++ran;
+  }
+  if (ran == 0) GTEST_SKIP() << "no game scenes are registered yet";
+}
+
+TEST_F(WindowTest, BadWindowOptionsAreRefused) {
+  std::string out;
+  EXPECT_EQ(RunGame("--headless --screenshot x.png", &out), 2);
+  EXPECT_NE(out.find("need a window"), std::string::npos) << out;
+  EXPECT_EQ(RunGame("--size 12x34", &out), 2);
+  EXPECT_NE(out.find("--size"), std::string::npos) << out;
+  EXPECT_EQ(RunGame("--scene RenderTestScene --frames 2 --screenshot /nonexistent-dir/x.png", &out), 1);
+  EXPECT_NE(out.find("/nonexistent-dir/x.png"), std::string::npos) << out;
+}
+
+// --- in this process
+
+class InProcessWindow : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    EngineOptions opt;
+    opt.headless = false;
+    opt.settingsPath = ":memory:";
+    opt.language = language;
+    engine = std::make_unique<Engine>(opt);
+  }
+  void TearDown() override {
+    window.reset();
+    engine.reset();
+  }
+
+  void Open(const std::string& scene, WindowOptions options = {}) {
+    ASSERT_TRUE(engine->LoadSceneNow(scene));
+    window = std::make_unique<GameWindow>(*engine);
+    std::string err;
+    options.vsync = false;
+    ASSERT_TRUE(window->Open(options, &err)) << err;
+    Frames(2);
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) window->Frame(1.0 / 60.0);
+  }
+  // The centre of a drawn element, in window coordinates.
+  SDL_Point CentreOf(const std::string& name) {
+    for (const auto& e : window->Tree().Elements())
+      if (e.object->Name() == name) {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window->NativeWindow(), &ww, &wh);
+        float k = static_cast<float>(ww) / static_cast<float>(window->DrawableWidth());
+        return {static_cast<int>((e.rect.x + e.rect.width / 2) * k), static_cast<int>((e.rect.y + e.rect.height / 2) * k)};
+      }
+    ADD_FAILURE() << name << " is not drawn";
+    return {0, 0};
+  }
+  void Mouse(SDL_Point p, bool down) {
+    SDL_Event ev{};
+    ev.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    ev.button.windowID = SDL_GetWindowID(window->NativeWindow());
+    ev.button.button = SDL_BUTTON_LEFT;
+    ev.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    ev.button.clicks = 1;
+    ev.button.x = p.x;
+    ev.button.y = p.y;
+    SDL_PushEvent(&ev);
+  }
+  void Finger(SDL_FingerID id, SDL_Point p, Uint32 type) {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window->NativeWindow(), &ww, &wh);
+    SDL_Event ev{};
+    ev.type = type;
+    ev.tfinger.touchId = 1;
+    ev.tfinger.fingerId = id;
+    ev.tfinger.x = static_cast<float>(p.x) / static_cast<float>(ww);
+    ev.tfinger.y = static_cast<float>(p.y) / static_cast<float>(wh);
+    SDL_PushEvent(&ev);
+  }
+  void Key(SDL_Keycode key, bool down) {
+    SDL_Event ev{};
+    ev.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    ev.key.windowID = SDL_GetWindowID(window->NativeWindow());
+    ev.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    ev.key.keysym.sym = key;
+    SDL_PushEvent(&ev);
+  }
+
+  std::optional<SystemLanguage> language;
+  std::unique_ptr<Engine> engine;
+  std::unique_ptr<GameWindow> window;
+};
+
+Button* FindButton(Engine& e, const char* name) {
+  SceneObject* o = e.CurrentScene()->Find(name);
+  return o ? o->GetComponent<Button>() : nullptr;
+}
+
+TEST_F(InProcessWindow, MouseClickAndTouchesReachTheButton) {
+  RegisterRenderTestScene(*engine);
+  Open(kRenderTestScene);
+  Button* button = FindButton(*engine, "ButtonTest");
+  ASSERT_NE(button, nullptr);
+  int clicks = 0;
+  button->AddListener([&] { ++clicks; });
+  SDL_Point at = CentreOf("ButtonTest");
+
+  Mouse(at, true);
+  Frames(1);
+  EXPECT_TRUE(button->IsPressed());
+  EXPECT_EQ(clicks, 0);  // a click comes on the release
+  Mouse(at, false);
+  Frames(1);
+  EXPECT_FALSE(button->IsPressed());
+  EXPECT_EQ(clicks, 1);
+
+  // A finger held on the button keeps it pressed over several frames, then clicks on lifting.
+  Finger(7, at, SDL_FINGERDOWN);
+  Frames(3);
+  EXPECT_TRUE(button->IsPressed());
+  Finger(7, at, SDL_FINGERUP);
+  Frames(1);
+  EXPECT_FALSE(button->IsPressed());
+  EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(InProcessWindow, TypingGoesToTheFocusedTextInput) {
+  RegisterRenderTestScene(*engine);
+  Open(kRenderTestScene);
+  auto* input = engine->CurrentScene()->Find("InputTest")->GetComponent<TextInput>();
+  SDL_Point at = CentreOf("InputTest");
+  Mouse(at, true);
+  Mouse(at, false);
+  Frames(1);
+  ASSERT_TRUE(input->focused);
+  SDL_Event ev{};
+  ev.type = SDL_TEXTINPUT;
+  std::snprintf(ev.text.text, sizeof ev.text.text, "%s", "Ж");
+  SDL_PushEvent(&ev);
+  Key(SDLK_w, true);  // typing a letter does not drive
+  Frames(1);
+  EXPECT_EQ(input->Text(), "PlayerЖ");
+  EXPECT_FALSE(engine->Input().Held(gr::Key::W));
+  Key(SDLK_w, false);
+  Key(SDLK_RETURN, true);
+  Frames(1);
+  EXPECT_FALSE(input->focused);
+}
+
+TEST_F(InProcessWindow, EscapeClicksThePauseButton) {
+  int paused = 0;
+  engine->RegisterScene("PauseTest", [&](Scene& s) {
+    SceneObject* canvas = s.CreateObject("Canvas");
+    canvas->AddComponent<Canvas>();
+    SceneObject* b = s.CreateObject("ButtonPause", canvas);
+    b->AddComponent<UiRect>();
+    b->AddComponent<Button>()->AddListener([&] { ++paused; });
+  });
+  Open("PauseTest");
+  Key(SDLK_ESCAPE, true);
+  Key(SDLK_ESCAPE, false);
+  Frames(1);
+  EXPECT_EQ(paused, 1);
+  // Hidden, the pause button is not there to click.
+  engine->CurrentScene()->Find("ButtonPause")->SetActive(false);
+  Key(SDLK_ESCAPE, true);
+  Key(SDLK_ESCAPE, false);
+  Frames(1);
+  EXPECT_EQ(paused, 1);
+}
+
+struct GuiPanel : Component {
+  int clicks = 0;
+  bool lastOn = false;
+  int width = 0;
+  void OnGui() override {
+    ImmediateGui& g = GetEngine().Gui();
+    width = g.ScreenWidth();
+    g.SetColor({1, 0.75f, 0.5f, 1});
+    g.Label({10, 10, 200, 30}, "Skysphere : Sky");
+    if (g.Button({100, 100, 110, 20}, "Next")) ++clicks;
+    lastOn = g.Toggle({300, 100, 200, 30}, lastOn, "Toogle buttons");
+  }
+};
+
+TEST_F(InProcessWindow, ImmediateGuiButtonsClickAtTheirPixels) {
+  GuiPanel* panel = nullptr;
+  engine->RegisterScene("GuiTest", [&](Scene& s) { panel = s.CreateObject("Gui")->AddComponent<GuiPanel>(); });
+  Open("GuiTest");
+  EXPECT_EQ(panel->width, window->DrawableWidth());
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window->NativeWindow(), &ww, &wh);
+  float k = static_cast<float>(ww) / static_cast<float>(window->DrawableWidth());
+  SDL_Point next{static_cast<int>(155 * k), static_cast<int>(110 * k)};
+  SDL_Point toggle{static_cast<int>(310 * k), static_cast<int>(115 * k)};
+  // ImGui wants the pointer over a control for a frame before the press counts as on it.
+  SDL_Event move{};
+  move.type = SDL_MOUSEMOTION;
+  move.motion.x = next.x;
+  move.motion.y = next.y;
+  SDL_PushEvent(&move);
+  Frames(2);
+  Mouse(next, true);
+  Frames(1);
+  Mouse(next, false);
+  Frames(2);
+  EXPECT_EQ(panel->clicks, 1);
+  move.motion.x = toggle.x;
+  move.motion.y = toggle.y;
+  SDL_PushEvent(&move);
+  Frames(2);
+  Mouse(toggle, true);
+  Frames(1);
+  Mouse(toggle, false);
+  Frames(2);
+  EXPECT_TRUE(panel->lastOn);
+}
+
+class RussianWindow : public InProcessWindow {
+ protected:
+  RussianWindow() { language = SystemLanguage::Russian; }
+};
+
+TEST_F(RussianWindow, FontAtlasHasCyrillicGlyphs) {
+  RegisterRenderTestScene(*engine);
+  Open(kRenderTestScene);
+  EXPECT_EQ(engine->Language(), SystemLanguage::Russian);
+  EXPECT_FALSE(window->Fonts().Path().empty());
+  for (unsigned c : {0x0416u /* Ж */, 0x044Fu /* я */, 0x0401u /* Ё */, 0x0041u /* A */})
+    EXPECT_TRUE(window->Fonts().HasGlyph(c)) << std::hex << c;
+}
+
+TEST_F(InProcessWindow, ShadersBuildOnAnEsContext) {
+  RegisterRenderTestScene(*engine);
+  ASSERT_TRUE(engine->LoadSceneNow(kRenderTestScene));
+  window = std::make_unique<GameWindow>(*engine);
+  WindowOptions options;
+  options.gles = true;
+  options.vsync = false;
+  std::string err;
+  if (!window->Open(options, &err)) {
+    if (err.find("context") != std::string::npos) GTEST_SKIP() << "no OpenGL ES 3.0 context here: " << err;
+    FAIL() << err;
+  }
+  window->CaptureNextFrame();
+  Frames(1);
+  ASSERT_NE(window->Capture(), nullptr);
+  EXPECT_GT(window->GetRenderer().Stats().drawCalls, 3);
+}
+
+}  // namespace
+}  // namespace gr
