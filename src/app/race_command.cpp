@@ -7,11 +7,11 @@
 // step until the player finishes: the results table is printed (or, with --json, the same as JSON)
 // and the exit code is 0; 3 when --max-seconds of simulated time ran out first; 2 for a bad value.
 // Without --headless the race opens in a window.
+#include <fmt/format.h>
+
 #include <cstdio>
 #include <optional>
 #include <string>
-
-#include <fmt/format.h>
 
 #include "app/command_line.hpp"
 #include "app/windowed.hpp"
@@ -46,7 +46,8 @@ void AddRace(CLI::App& app, AppOptions&) {
       ->required()
       ->type_name("NAME");
   raceCommand->add_option("--laps", o.laps, "laps to drive, 1 or more")->type_name("N");
-  raceCommand->add_option("--racers", o.racers, "cars on the grid, the player included (1 up to the grid's slots)")
+  raceCommand
+      ->add_option("--racers", o.racers, "cars on the grid, the player included (1 up to the grid's slots)")
       ->type_name("N");
   raceCommand->add_option("--car", o.car, "the player's car: Vaz2107, Vaz21099, VazNiva, Vaz2108 or Uaz469")
       ->type_name("MODEL");
@@ -75,21 +76,23 @@ std::optional<std::string> ValidateRace(const CLI::App&, const AppOptions& app) 
   const auto& o = raceOptions;
   std::string error;
   if (!SceneOf(o.track, error)) return error;
-  if (o.laps && (*o.laps < 1 || *o.laps > 1000)) return fmt::format("--laps must be 1 to 1000, got {}", *o.laps);
+  if (o.laps && (*o.laps < 1 || *o.laps > 1000))
+    return fmt::format("--laps must be 1 to 1000, got {}", *o.laps);
   if (o.racers && *o.racers < 1) return fmt::format("--racers must be 1 or more, got {}", *o.racers);
   if (o.car) {
     try {
       CarModelByName(*o.car);
     } catch (const std::out_of_range&) {
-      return fmt::format("--car: \"{}\" is no car; the cars are Vaz2107, Vaz21099, VazNiva, Vaz2108, Uaz469", *o.car);
+      return fmt::format("--car: \"{}\" is no car; the cars are Vaz2107, Vaz21099, VazNiva, Vaz2108, Uaz469",
+                         *o.car);
     }
   }
   if (o.color) {
     try {
       CarPainter::GetCarColorByColorName(*o.color);
     } catch (const std::out_of_range&) {
-      return fmt::format("--color: \"{}\" is no colour; the colours are Red, Blue, Magenta, White, Black, Green",
-                         *o.color);
+      return fmt::format(
+          "--color: \"{}\" is no colour; the colours are Red, Blue, Magenta, White, Black, Green", *o.color);
     }
   }
   if (o.pursuit && *o.pursuit != "on" && *o.pursuit != "off")
@@ -134,8 +137,8 @@ std::optional<int> RunRace(const CLI::App&, const AppOptions& app, Engine& engin
   const int slots = LoadTrackGeometry(scene)->Data().gridSlots;
   const int maxRacers = std::min(slots, RaceManager::NamePoolSize + 1);
   if (raceOptions.racers && *raceOptions.racers > maxRacers) {
-    PrintUsageError(fmt::format("--racers must be 1 to {} on {} (its grid and the opponents' names), got {}", maxRacers,
-                                scene, *raceOptions.racers));
+    PrintUsageError(fmt::format("--racers must be 1 to {} on {} (its grid and the opponents' names), got {}",
+                                maxRacers, scene, *raceOptions.racers));
     return 2;
   }
   RaceRequest request = MakeRequest(scene);
@@ -151,7 +154,8 @@ std::optional<int> RunRace(const CLI::App&, const AppOptions& app, Engine& engin
       std::fputs((raceOptions.json ? ResultsJson(outcome) : ResultsText(outcome)).c_str(), stdout);
       return 0;
     case RaceOutcome::End::TimeLimit:
-      std::fprintf(stderr, "garage-racer: the race did not finish within %g simulated seconds\n", request.maxSeconds);
+      std::fprintf(stderr, "garage-racer: the race did not finish within %g simulated seconds\n",
+                   request.maxSeconds);
       return 3;
     case RaceOutcome::End::NoRace:
       std::fprintf(stderr, "garage-racer: %s has no race to run (no race controller or no player car)\n",
@@ -161,7 +165,8 @@ std::optional<int> RunRace(const CLI::App&, const AppOptions& app, Engine& engin
   return 1;
 }
 
-const CommandLineRegistration registration{{.order = 40, .add = AddRace, .validate = ValidateRace, .run = RunRace}};
+const CommandLineRegistration registration{
+    {.order = 40, .add = AddRace, .validate = ValidateRace, .run = RunRace}};
 
 }  // namespace
 }  // namespace gr

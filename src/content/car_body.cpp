@@ -5,8 +5,8 @@
 
 namespace gr {
 namespace {
-constexpr float kArchMargin = 0.1f;   // arch opening beyond the tyre, front and back
-constexpr float kPanel = 0.03f;       // thickness of bonnet, boot lid and door skins
+constexpr float kArchMargin = 0.1f;  // arch opening beyond the tyre, front and back
+constexpr float kPanel = 0.03f;      // thickness of bonnet, boot lid and door skins
 }  // namespace
 
 CarBody::CarBody(const BodyProfile& profile, const VehicleTuning& t) : p_(profile) {
@@ -38,11 +38,13 @@ float CarBody::TopY(float z) const {
 float CarBody::BottomY(float z) const {
   const float arch = wheelRadius_ + kArchMargin;
   const float archTop = wheelY_ + wheelRadius_ + 0.05f;
-  if (std::fabs(z - axleFront_) < arch || std::fabs(z - axleRear_) < arch) return std::max(archTop, Y(p_.sill));
+  if (std::fabs(z - axleFront_) < arch || std::fabs(z - axleRear_) < arch)
+    return std::max(archTop, Y(p_.sill));
   return Y(p_.sill);
 }
 
-void CarBody::Shell(MeshBuilder& mb, size_t slot, float zBack, float zFront, float sideInset, float topDrop) const {
+void CarBody::Shell(MeshBuilder& mb, size_t slot, float zBack, float zFront, float sideInset,
+                    float topDrop) const {
   const float arch = wheelRadius_ + kArchMargin;
   std::vector<float> cuts{zBack, zFront};
   for (float c : {axleFront_ - arch, axleFront_ + arch, axleRear_ - arch, axleRear_ + arch})
@@ -62,8 +64,8 @@ void CarBody::Shell(MeshBuilder& mb, size_t slot, float zBack, float zFront, flo
     float yb = BottomY(0.5f * (a + b));
     float ta = TopY(a) - topDrop, tb = TopY(b) - topDrop;
     float wa = halfWidth(a), wb = halfWidth(b);
-    mb.Hexahedron(slot, {Vec3{-wa, yb, a}, Vec3{wa, yb, a}, Vec3{wb, yb, b}, Vec3{-wb, yb, b}, Vec3{-wa, ta, a},
-                         Vec3{wa, ta, a}, Vec3{wb, tb, b}, Vec3{-wb, tb, b}});
+    mb.Hexahedron(slot, {Vec3{-wa, yb, a}, Vec3{wa, yb, a}, Vec3{wb, yb, b}, Vec3{-wb, yb, b},
+                         Vec3{-wa, ta, a}, Vec3{wa, ta, a}, Vec3{wb, tb, b}, Vec3{-wb, tb, b}});
   }
 }
 
@@ -81,16 +83,17 @@ void CarBody::RearShell(MeshBuilder& mb, size_t slot) const {
   Shell(mb, slot, -p_.length * 0.5f, p_.zBoot, 0.0f, lid ? kPanel : 0.0f);
 }
 
-static void Strips(const CarBody& body, MeshBuilder& mb, const std::vector<size_t>& slots, float zBack, float zFront,
-                   float halfWidth) {
+static void Strips(const CarBody& body, MeshBuilder& mb, const std::vector<size_t>& slots, float zBack,
+                   float zFront, float halfWidth) {
   const size_t n = slots.size();
   for (size_t i = 0; i < n; ++i) {
     float x0 = -halfWidth + 2.0f * halfWidth * static_cast<float>(i) / static_cast<float>(n);
     float x1 = -halfWidth + 2.0f * halfWidth * static_cast<float>(i + 1) / static_cast<float>(n);
     float ta = body.TopY(zBack), tb = body.TopY(zFront);
-    mb.Hexahedron(slots[i], {Vec3{x0, ta - kPanel, zBack}, Vec3{x1, ta - kPanel, zBack}, Vec3{x1, tb - kPanel, zFront},
-                             Vec3{x0, tb - kPanel, zFront}, Vec3{x0, ta + 0.004f, zBack}, Vec3{x1, ta + 0.004f, zBack},
-                             Vec3{x1, tb + 0.004f, zFront}, Vec3{x0, tb + 0.004f, zFront}});
+    mb.Hexahedron(slots[i],
+                  {Vec3{x0, ta - kPanel, zBack}, Vec3{x1, ta - kPanel, zBack}, Vec3{x1, tb - kPanel, zFront},
+                   Vec3{x0, tb - kPanel, zFront}, Vec3{x0, ta + 0.004f, zBack}, Vec3{x1, ta + 0.004f, zBack},
+                   Vec3{x1, tb + 0.004f, zFront}, Vec3{x0, tb + 0.004f, zFront}});
   }
 }
 
@@ -120,8 +123,8 @@ void CarBody::Door(MeshBuilder& mb, size_t slot, int side, int which) const {
   float xi = s * (p_.width * 0.5f - 0.025f), xo = s * (p_.width * 0.5f + 0.012f);
   float yb = Y(p_.sill) + 0.05f;
   float tf = TopY(zf) - 0.01f, tb = TopY(zb) - 0.01f;
-  mb.Hexahedron(slot, {Vec3{xi, yb, zb}, Vec3{xo, yb, zb}, Vec3{xo, yb, zf}, Vec3{xi, yb, zf}, Vec3{xi, tb, zb},
-                       Vec3{xo, tb, zb}, Vec3{xo, tf, zf}, Vec3{xi, tf, zf}});
+  mb.Hexahedron(slot, {Vec3{xi, yb, zb}, Vec3{xo, yb, zb}, Vec3{xo, yb, zf}, Vec3{xi, yb, zf},
+                       Vec3{xi, tb, zb}, Vec3{xo, tb, zb}, Vec3{xo, tf, zf}, Vec3{xi, tf, zf}});
 }
 
 void CarBody::DoorHandle(MeshBuilder& mb, size_t slot, int side, int which) const {
@@ -141,8 +144,9 @@ void CarBody::Glass(MeshBuilder& mb, size_t slot) const {
   float bw = p_.width * 0.5f - 0.05f, tw = p_.width * 0.5f - p_.roofInset;
   float zf = p_.zScreen - 0.02f, zb = p_.zBoot + 0.02f;
   float yf = TopY(zf), yb = TopY(zb), yt = Y(p_.roofY) - 0.04f;
-  mb.Hexahedron(slot, {Vec3{-bw, yb, zb}, Vec3{bw, yb, zb}, Vec3{bw, yf, zf}, Vec3{-bw, yf, zf}, Vec3{-tw, yt, p_.zRoofRear},
-                       Vec3{tw, yt, p_.zRoofRear}, Vec3{tw, yt, p_.zRoofFront}, Vec3{-tw, yt, p_.zRoofFront}});
+  mb.Hexahedron(slot, {Vec3{-bw, yb, zb}, Vec3{bw, yb, zb}, Vec3{bw, yf, zf}, Vec3{-bw, yf, zf},
+                       Vec3{-tw, yt, p_.zRoofRear}, Vec3{tw, yt, p_.zRoofRear}, Vec3{tw, yt, p_.zRoofFront},
+                       Vec3{-tw, yt, p_.zRoofFront}});
 }
 
 void CarBody::Roof(MeshBuilder& mb, size_t slot) const {
@@ -175,7 +179,8 @@ void CarBody::Pillars(MeshBuilder& mb, size_t slot) const {
 
 void CarBody::Spoiler(MeshBuilder& mb, size_t slot) const {
   float hw = p_.width * 0.5f - p_.roofInset - 0.02f;
-  mb.Box(slot, {0.0f, Y(p_.roofY) + 0.01f, p_.zRoofRear - 0.08f}, {hw, 0.025f, 0.12f}, AngleAxis(-12.0f, kRight));
+  mb.Box(slot, {0.0f, Y(p_.roofY) + 0.01f, p_.zRoofRear - 0.08f}, {hw, 0.025f, 0.12f},
+         AngleAxis(-12.0f, kRight));
 }
 
 void CarBody::FrontBumper(MeshBuilder& mb, size_t slot, float depth) const {

@@ -13,20 +13,20 @@ namespace gr {
 /// The side profile of a body. Heights are above the ground, z from the car's centre (+front).
 struct BodyProfile {
   float length = 4.1f, width = 1.62f;
-  float sill = 0.28f;      // lowest edge of the body
-  float noseY = 0.8f;      // top of the body at the nose
-  float screenY = 0.93f;   // bonnet top at the windscreen
-  float bootY = 0.95f;     // top where the rear glass meets the body
-  float tailY = 0.9f;      // top at the tail
+  float sill = 0.28f;     // lowest edge of the body
+  float noseY = 0.8f;     // top of the body at the nose
+  float screenY = 0.93f;  // bonnet top at the windscreen
+  float bootY = 0.95f;    // top where the rear glass meets the body
+  float tailY = 0.9f;     // top at the tail
   float roofY = 1.42f;
-  float zScreen = 0.62f;   // windscreen base
+  float zScreen = 0.62f;  // windscreen base
   float zRoofFront = 0.2f, zRoofRear = -0.95f;
-  float zBoot = -1.15f;    // rear glass base
-  float roofInset = 0.12f; // each side, roof against the belt line
+  float zBoot = -1.15f;     // rear glass base
+  float roofInset = 0.12f;  // each side, roof against the belt line
   /// Front/rear door split for four doors; three-door bodies have one long door per side.
   bool fourDoors = true;
   float zDoorSplit = -0.25f;
-  float noseInset = 0.04f; // nose narrower than the body (each side)
+  float noseInset = 0.04f;  // nose narrower than the body (each side)
 };
 
 class CarBody {

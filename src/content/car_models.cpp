@@ -77,29 +77,94 @@ BodyProfile ProfileOf(CarModel model) {
   BodyProfile p;
   switch (model) {
     case CarModel::Vaz2107:  // boxy saloon: flat bonnet and boot, upright glass
-      p = {.length = 4.13f, .width = 1.62f, .sill = 0.28f, .noseY = 0.80f, .screenY = 0.92f, .bootY = 0.94f,
-           .tailY = 0.90f, .roofY = 1.42f, .zScreen = 0.62f, .zRoofFront = 0.18f, .zRoofRear = -0.92f,
-           .zBoot = -1.15f, .roofInset = 0.12f, .fourDoors = true, .zDoorSplit = -0.25f, .noseInset = 0.02f};
+      p = {.length = 4.13f,
+           .width = 1.62f,
+           .sill = 0.28f,
+           .noseY = 0.80f,
+           .screenY = 0.92f,
+           .bootY = 0.94f,
+           .tailY = 0.90f,
+           .roofY = 1.42f,
+           .zScreen = 0.62f,
+           .zRoofFront = 0.18f,
+           .zRoofRear = -0.92f,
+           .zBoot = -1.15f,
+           .roofInset = 0.12f,
+           .fourDoors = true,
+           .zDoorSplit = -0.25f,
+           .noseInset = 0.02f};
       break;
     case CarModel::Vaz21099:  // wedge saloon: low nose rising to a high boot
-      p = {.length = 4.20f, .width = 1.64f, .sill = 0.26f, .noseY = 0.62f, .screenY = 0.88f, .bootY = 0.98f,
-           .tailY = 0.98f, .roofY = 1.40f, .zScreen = 0.55f, .zRoofFront = -0.02f, .zRoofRear = -0.95f,
-           .zBoot = -1.32f, .roofInset = 0.14f, .fourDoors = true, .zDoorSplit = -0.32f, .noseInset = 0.05f};
+      p = {.length = 4.20f,
+           .width = 1.64f,
+           .sill = 0.26f,
+           .noseY = 0.62f,
+           .screenY = 0.88f,
+           .bootY = 0.98f,
+           .tailY = 0.98f,
+           .roofY = 1.40f,
+           .zScreen = 0.55f,
+           .zRoofFront = -0.02f,
+           .zRoofRear = -0.95f,
+           .zBoot = -1.32f,
+           .roofInset = 0.14f,
+           .fourDoors = true,
+           .zDoorSplit = -0.32f,
+           .noseInset = 0.05f};
       break;
     case CarModel::VazNiva:  // short, tall three-door with an upright tailgate
-      p = {.length = 3.72f, .width = 1.68f, .sill = 0.40f, .noseY = 0.96f, .screenY = 1.06f, .bootY = 1.08f,
-           .tailY = 1.06f, .roofY = 1.64f, .zScreen = 0.78f, .zRoofFront = 0.34f, .zRoofRear = -1.70f,
-           .zBoot = -1.80f, .roofInset = 0.10f, .fourDoors = false, .zDoorSplit = -0.45f, .noseInset = 0.04f};
+      p = {.length = 3.72f,
+           .width = 1.68f,
+           .sill = 0.40f,
+           .noseY = 0.96f,
+           .screenY = 1.06f,
+           .bootY = 1.08f,
+           .tailY = 1.06f,
+           .roofY = 1.64f,
+           .zScreen = 0.78f,
+           .zRoofFront = 0.34f,
+           .zRoofRear = -1.70f,
+           .zBoot = -1.80f,
+           .roofInset = 0.10f,
+           .fourDoors = false,
+           .zDoorSplit = -0.45f,
+           .noseInset = 0.04f};
       break;
     case CarModel::Vaz2108:  // three-door hatchback: wedge nose, long sloping rear glass
-      p = {.length = 4.00f, .width = 1.62f, .sill = 0.26f, .noseY = 0.62f, .screenY = 0.86f, .bootY = 0.96f,
-           .tailY = 0.94f, .roofY = 1.36f, .zScreen = 0.58f, .zRoofFront = 0.02f, .zRoofRear = -0.95f,
-           .zBoot = -1.86f, .roofInset = 0.13f, .fourDoors = false, .zDoorSplit = -0.62f, .noseInset = 0.05f};
+      p = {.length = 4.00f,
+           .width = 1.62f,
+           .sill = 0.26f,
+           .noseY = 0.62f,
+           .screenY = 0.86f,
+           .bootY = 0.96f,
+           .tailY = 0.94f,
+           .roofY = 1.36f,
+           .zScreen = 0.58f,
+           .zRoofFront = 0.02f,
+           .zRoofRear = -0.95f,
+           .zBoot = -1.86f,
+           .roofInset = 0.13f,
+           .fourDoors = false,
+           .zDoorSplit = -0.62f,
+           .noseInset = 0.05f};
       break;
     case CarModel::Uaz469:  // the jeep: slab sides, flat screen, tall box behind
-      p = {.length = 4.03f, .width = 1.78f, .sill = 0.46f, .noseY = 1.12f, .screenY = 1.18f, .bootY = 1.20f,
-           .tailY = 1.20f, .roofY = 2.00f, .zScreen = 0.76f, .zRoofFront = 0.70f, .zRoofRear = -1.93f,
-           .zBoot = -1.98f, .roofInset = 0.04f, .fourDoors = true, .zDoorSplit = -0.38f, .noseInset = 0.08f};
+      p = {.length = 4.03f,
+           .width = 1.78f,
+           .sill = 0.46f,
+           .noseY = 1.12f,
+           .screenY = 1.18f,
+           .bootY = 1.20f,
+           .tailY = 1.20f,
+           .roofY = 2.00f,
+           .zScreen = 0.76f,
+           .zRoofFront = 0.70f,
+           .zRoofRear = -1.93f,
+           .zBoot = -1.98f,
+           .roofInset = 0.04f,
+           .fourDoors = true,
+           .zDoorSplit = -0.38f,
+           .noseInset = 0.08f};
       break;
   }
   return p;
@@ -300,11 +365,21 @@ const ModelGeometry& Geometry(CarModel model) {
   CarBody body(ProfileOf(model), t);
   std::vector<PartGeometry> parts;
   switch (model) {
-    case CarModel::Vaz2107: parts = BuildVaz2107(body); break;
-    case CarModel::Vaz21099: parts = BuildVaz21099(body); break;
-    case CarModel::VazNiva: parts = BuildVazNiva(body); break;
-    case CarModel::Vaz2108: parts = BuildVaz2108(body); break;
-    case CarModel::Uaz469: parts = BuildUaz469(body); break;
+    case CarModel::Vaz2107:
+      parts = BuildVaz2107(body);
+      break;
+    case CarModel::Vaz21099:
+      parts = BuildVaz21099(body);
+      break;
+    case CarModel::VazNiva:
+      parts = BuildVazNiva(body);
+      break;
+    case CarModel::Vaz2108:
+      parts = BuildVaz2108(body);
+      break;
+    case CarModel::Uaz469:
+      parts = BuildUaz469(body);
+      break;
   }
   ModelGeometry g{PaintRootName(model), std::move(parts), CarBody::WheelMesh(t.wheelRadius, 0.1f), body};
   return cache.emplace(model, std::move(g)).first->second;
@@ -331,7 +406,8 @@ SceneObject* BuildCar(Scene& scene, CarModel model, CarTemplateKind kind) {
 
   SceneObject* car = scene.CreateObject(CarModelName(model));
   SceneObject* root = scene.CreateObject(g.paintRoot, car);
-  for (auto& part : g.parts) scene.CreateObject(part.name, root)->AddComponent<MeshRenderer>(part.mesh, part.materials);
+  for (auto& part : g.parts)
+    scene.CreateObject(part.name, root)->AddComponent<MeshRenderer>(part.mesh, part.materials);
 
   // The body takes its mass and centre of mass from the drive's tuning; its shape is the chassis
   // box and, above it, the greenhouse, so that cars meet roof to roof and one on its back lies on
@@ -359,8 +435,9 @@ SceneObject* BuildCar(Scene& scene, CarModel model, CarTemplateKind kind) {
     SceneObject* bar = scene.CreateObject("SirenLights", car);
     bar->SetLocalPosition({0.0f, g.body.GroundY() + g.body.Profile().roofY + 0.01f,
                            0.5f * (g.body.Profile().zRoofFront + g.body.Profile().zRoofRear)});
-    bar->AddComponent<MeshRenderer>(LightBarMesh(), std::vector<MaterialPtr>{mats.sirenBase, mats.chrome, mats.canvas,
-                                                                             mats.sirenBlue, mats.sirenRed});
+    bar->AddComponent<MeshRenderer>(
+        LightBarMesh(),
+        std::vector<MaterialPtr>{mats.sirenBase, mats.chrome, mats.canvas, mats.sirenBlue, mats.sirenRed});
   }
 
   auto* ai = car->AddComponent<AiDriver>();
@@ -379,11 +456,16 @@ SceneObject* BuildCar(Scene& scene, CarModel model, CarTemplateKind kind) {
 
 const char* PaintRootName(CarModel model) {
   switch (model) {
-    case CarModel::Vaz2107: return "VAZ2107";
-    case CarModel::Vaz21099: return "Car VAZ 21099 N050810";
-    case CarModel::VazNiva: return "Vaz21021";
-    case CarModel::Vaz2108: return "Lada_2108_Sport";
-    case CarModel::Uaz469: return "UAZ469Model";
+    case CarModel::Vaz2107:
+      return "VAZ2107";
+    case CarModel::Vaz21099:
+      return "Car VAZ 21099 N050810";
+    case CarModel::VazNiva:
+      return "Vaz21021";
+    case CarModel::Vaz2108:
+      return "Lada_2108_Sport";
+    case CarModel::Uaz469:
+      return "UAZ469Model";
   }
   throw std::out_of_range("no car model " + std::to_string(static_cast<int>(model)));
 }
@@ -397,8 +479,9 @@ Template MakeCarTemplate(CarModel model, CarTemplateKind kind) {
 }
 
 std::array<Template, 5> MakeRaceCarTemplates() {
-  return {MakeCarTemplate(CarModel::Vaz21099), MakeCarTemplate(CarModel::Vaz2107), MakeCarTemplate(CarModel::VazNiva),
-          MakeCarTemplate(CarModel::Vaz2108), MakeCarTemplate(CarModel::Uaz469)};
+  return {MakeCarTemplate(CarModel::Vaz21099), MakeCarTemplate(CarModel::Vaz2107),
+          MakeCarTemplate(CarModel::VazNiva), MakeCarTemplate(CarModel::Vaz2108),
+          MakeCarTemplate(CarModel::Uaz469)};
 }
 
 }  // namespace gr

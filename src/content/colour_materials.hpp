@@ -11,7 +11,7 @@ void RegisterColourMaterials();
 
 /// Shared materials of the car models (made once, never registered as resources).
 struct CarMaterials {
-  MaterialPtr paint;    // the unpainted body: a primer grey until CarPainter repaints it
+  MaterialPtr paint;  // the unpainted body: a primer grey until CarPainter repaints it
   MaterialPtr glass;
   MaterialPtr chrome;
   MaterialPtr blackTrim;
@@ -21,7 +21,7 @@ struct CarMaterials {
   MaterialPtr plate;
   MaterialPtr tyre;
   MaterialPtr rim;
-  MaterialPtr canvas;   // unused slots point here, so a stray face still draws in a neutral tone
+  MaterialPtr canvas;  // unused slots point here, so a stray face still draws in a neutral tone
   MaterialPtr sirenBase;
   MaterialPtr sirenBlue;
   MaterialPtr sirenRed;

@@ -29,7 +29,9 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void DataEntry::Fail(const std::string& message) const { throw DataError(fmt::format("{}:{}: {}", file, line, message)); }
+void DataEntry::Fail(const std::string& message) const {
+  throw DataError(fmt::format("{}:{}: {}", file, line, message));
+}
 
 void DataEntry::ExpectCount(size_t n) const {
   if (values.size() != n)
@@ -103,7 +105,8 @@ DataFile DataFile::Parse(std::string_view text, const std::string& fileName) {
     if (words[0].front() == '[') {
       const std::string& w = words[0];
       if (words.size() != 1 || w.size() < 3 || w.back() != ']')
-        throw DataError(fmt::format("{}:{}: a section header is one [Name] on its own line", fileName, lineNo));
+        throw DataError(
+            fmt::format("{}:{}: a section header is one [Name] on its own line", fileName, lineNo));
       section = w.substr(1, w.size() - 2);
       f.sections_.push_back(section);
       continue;
@@ -140,6 +143,8 @@ std::vector<const DataEntry*> DataFile::InSection(std::string_view section) cons
   return out;
 }
 
-void DataFile::Fail(const std::string& message) const { throw DataError(fmt::format("{}: {}", file_, message)); }
+void DataFile::Fail(const std::string& message) const {
+  throw DataError(fmt::format("{}: {}", file_, message));
+}
 
 }  // namespace gr

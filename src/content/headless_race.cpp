@@ -211,13 +211,27 @@ std::string JsonString(const std::string& s) {
     }
     unsigned char c = static_cast<unsigned char>(s[i++]);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
       default:
         if (c < 0x20 || c == 0x7f)
           out += fmt::format("\\u{:04x}", c);
@@ -233,9 +247,10 @@ std::string ResultsJson(const RaceOutcome& outcome) {
   for (size_t i = 0; i < outcome.rows.size(); ++i) {
     const RaceRow& r = outcome.rows[i];
     // A car with no usable time (the longest duration) has none to give.
-    std::string ms = r.time == Duration::max()
-                         ? "null"
-                         : std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(r.time).count());
+    std::string ms =
+        r.time == Duration::max()
+            ? "null"
+            : std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(r.time).count());
     out += fmt::format("{}{{\"rank\": {}, \"name\": {}, \"time_ms\": {}}}", i == 0 ? "" : ", ", r.rank,
                        r.name ? JsonString(*r.name) : "null", ms);
   }

@@ -46,8 +46,8 @@ struct RaceRow {
 };
 
 struct CarFinish {
-  std::string car;   // object name: "PlayerCar", "Car3", ...
-  float laps = 0;    // swept angle / 360
+  std::string car;               // object name: "PlayerCar", "Car3", ...
+  float laps = 0;                // swept angle / 360
   std::optional<Duration> time;  // own race time, when it finished
 };
 

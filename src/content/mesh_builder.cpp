@@ -60,7 +60,8 @@ void MeshBuilder::Hexahedron(size_t slot, const std::array<Vec3, 8>& k) {
   for (auto& p : k) centre += p;
   centre /= 8.0f;
   // Faces as quads of corner indices; each is turned outwards against the centre below.
-  static const int faces[6][4] = {{0, 1, 2, 3}, {4, 7, 6, 5}, {0, 4, 5, 1}, {2, 6, 7, 3}, {1, 5, 6, 2}, {3, 7, 4, 0}};
+  static const int faces[6][4] = {{0, 1, 2, 3}, {4, 7, 6, 5}, {0, 4, 5, 1},
+                                  {2, 6, 7, 3}, {1, 5, 6, 2}, {3, 7, 4, 0}};
   for (auto& f : faces) {
     const Vec3 &a = k[static_cast<size_t>(f[0])], &b = k[static_cast<size_t>(f[1])],
                &c = k[static_cast<size_t>(f[2])], &d = k[static_cast<size_t>(f[3])];
@@ -78,7 +79,8 @@ void MeshBuilder::OrientedQuad(size_t slot, const Vec3& a, const Vec3& b, const 
     Quad(slot, d, c, b, a);
 }
 
-void MeshBuilder::OrientedTriangle(size_t slot, const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& outward) {
+void MeshBuilder::OrientedTriangle(size_t slot, const Vec3& a, const Vec3& b, const Vec3& c,
+                                   const Vec3& outward) {
   if (glm::dot(glm::cross(b - a, c - a), outward) >= 0.0f)
     Triangle(slot, a, b, c);
   else
@@ -90,15 +92,16 @@ void MeshBuilder::CylinderX(size_t slot, const Vec3& c, float radius, float half
   for (int i = 0; i < sides; ++i) {
     float a0 = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(sides);
     float a1 = 2.0f * kPi * static_cast<float>(i + 1) / static_cast<float>(sides);
-    Vec3 p0(0.0f, std::cos(a0) * radius, std::sin(a0) * radius), p1(0.0f, std::cos(a1) * radius, std::sin(a1) * radius);
+    Vec3 p0(0.0f, std::cos(a0) * radius, std::sin(a0) * radius),
+        p1(0.0f, std::cos(a1) * radius, std::sin(a1) * radius);
     OrientedQuad(slot, c + l + p0, c + l + p1, c + r + p1, c + r + p0, p0 + p1);
     OrientedTriangle(slot, c + r, c + r + p0, c + r + p1, kRight);
     OrientedTriangle(slot, c + l, c + l + p0, c + l + p1, -kRight);
   }
 }
 
-void MeshBuilder::CylinderY(size_t slot, const Vec3& base, float rb, float rt, float height, int sides, bool caps,
-                            float turn) {
+void MeshBuilder::CylinderY(size_t slot, const Vec3& base, float rb, float rt, float height, int sides,
+                            bool caps, float turn) {
   const Vec3 top = base + Vec3(0, height, 0);
   const float off = turn * kPi / 180.0f;
   for (int i = 0; i < sides; ++i) {

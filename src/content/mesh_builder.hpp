@@ -25,7 +25,8 @@ class MeshBuilder {
   void Quad(size_t slot, const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d);
   void Triangle(size_t slot, const Vec3& a, const Vec3& b, const Vec3& c);
   /// The same, wound so that the face looks towards `outward`.
-  void OrientedQuad(size_t slot, const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Vec3& outward);
+  void OrientedQuad(size_t slot, const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d,
+                    const Vec3& outward);
   void OrientedTriangle(size_t slot, const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& outward);
   /// An axis-aligned box.
   void Box(size_t slot, const Vec3& center, const Vec3& halfExtents);

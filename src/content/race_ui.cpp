@@ -19,7 +19,8 @@ const Color kButton{0.18f, 0.20f, 0.24f, 0.95f};
 const Color kTouch{0.05f, 0.05f, 0.06f, 0.38f};
 const Color kIcon{1.0f, 1.0f, 1.0f, 0.85f};
 
-SceneObject* Widget(Scene& s, const char* name, SceneObject* parent, Vec2 anchor, Vec2 pivot, Vec2 offset, Vec2 size) {
+SceneObject* Widget(Scene& s, const char* name, SceneObject* parent, Vec2 anchor, Vec2 pivot, Vec2 offset,
+                    Vec2 size) {
   SceneObject* o = s.CreateObject(name, parent);
   auto* r = o->AddComponent<UiRect>();
   r->anchorMin = r->anchorMax = anchor;
@@ -57,7 +58,8 @@ Image* Picture(SceneObject* o, Color color, const char* sprite = "") {
 }
 
 // A panel button with a caption.
-SceneObject* TextButton(Scene& s, const char* name, SceneObject* parent, float y, const std::string& caption) {
+SceneObject* TextButton(Scene& s, const char* name, SceneObject* parent, float y,
+                        const std::string& caption) {
   SceneObject* b = Widget(s, name, parent, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, y}, {320, 66});
   Picture(b, kButton, "rounded");
   b->AddComponent<Button>();
@@ -66,7 +68,8 @@ SceneObject* TextButton(Scene& s, const char* name, SceneObject* parent, float y
 }
 
 // A round on-screen control with an icon; the UserDriver reads its pressed state.
-SceneObject* TouchButton(Scene& s, const char* name, SceneObject* parent, Vec2 anchor, Vec2 offset, const char* icon) {
+SceneObject* TouchButton(Scene& s, const char* name, SceneObject* parent, Vec2 anchor, Vec2 offset,
+                         const char* icon) {
   SceneObject* b = Widget(s, name, parent, anchor, anchor, offset, {150, 150});
   Picture(b, kTouch, "round");
   b->AddComponent<Button>();
@@ -109,7 +112,8 @@ RaceUi BuildRaceUi(Scene& s, const std::string& title) {
   ui.brakeButton = TouchButton(s, "BrakeButton", ui.canvas, {1, 1}, {-198, -28}, "arrow-down");
 
   // --- respawn: the button has a panel of its own, which the results hide for good
-  SceneObject* respawnPanel = Widget(s, "RespawnPanel", ui.canvas, {1, 0.5f}, {1, 0.5f}, {-28, -40}, {120, 120});
+  SceneObject* respawnPanel =
+      Widget(s, "RespawnPanel", ui.canvas, {1, 0.5f}, {1, 0.5f}, {-28, -40}, {120, 120});
   ui.respawnButton = Fill(s, "RespawnButton", respawnPanel);
   Picture(ui.respawnButton, {0.95f, 0.55f, 0.1f, 0.85f}, "round");
   ui.respawnButton->AddComponent<Button>();
@@ -149,7 +153,8 @@ RaceUi BuildRaceUi(Scene& s, const std::string& title) {
   auto* source = ui.simpleViewController->AddComponent<SimpleTableViewController>();
   source->m_tableView = tableView;
   source->m_cellTemplate = MakeResultRowTemplate();
-  ui.estimateFootnote = Widget(s, "EstimateFootnote", ui.raceResults, {0.5f, 0}, {0.5f, 0}, {0, 498}, {580, 30});
+  ui.estimateFootnote =
+      Widget(s, "EstimateFootnote", ui.raceResults, {0.5f, 0}, {0.5f, 0}, {0, 498}, {580, 30});
   Label(ui.estimateFootnote, "* still racing: time estimated", 20, TextAlign::Left, {1, 1, 1, 0.75f});
   ui.estimateFootnote->SetActive(false);
   ui.bestTimeText = Widget(s, "BestTimeText", ui.raceResults, {0.5f, 0}, {0.5f, 0}, {0, 532}, {580, 40});

@@ -24,7 +24,7 @@
 
 namespace gr {
 namespace {
-constexpr int kSceneryPatches = 4;      // patches per side of the ground square
+constexpr int kSceneryPatches = 4;  // patches per side of the ground square
 constexpr float kWaypointSpacing = 8.0f;
 
 struct PlacedProp {
@@ -44,7 +44,8 @@ std::vector<PlacedProp> PlaceProps(const TrackGeometry& g) {
   const float cell = 20.0f;
   std::unordered_map<int64_t, std::vector<size_t>> grid;
   auto key = [&](float x, float z) {
-    return (static_cast<int64_t>(std::floor(x / cell)) << 32) ^ static_cast<int64_t>(std::floor(z / cell) + 100000);
+    return (static_cast<int64_t>(std::floor(x / cell)) << 32) ^
+           static_cast<int64_t>(std::floor(z / cell) + 100000);
   };
   const Vec2 lo = g.TerrainCenter() - Vec2(d.terrainSize * 0.5f - 20.0f);
   const float span = d.terrainSize - 40.0f;
@@ -109,13 +110,16 @@ MeshPtr BannerMesh(float halfWidth) {
   MeshBuilder mb(2);
   mb.Box(0, {0, 0.5f, 0}, {halfWidth, 0.5f, 0.08f});
   // The chequered face towards the grid and away from it.
-  mb.Quad(1, {-halfWidth, 0.1f, -0.09f}, {halfWidth, 0.1f, -0.09f}, {halfWidth, 0.9f, -0.09f}, {-halfWidth, 0.9f, -0.09f});
-  mb.Quad(1, {halfWidth, 0.1f, 0.09f}, {-halfWidth, 0.1f, 0.09f}, {-halfWidth, 0.9f, 0.09f}, {halfWidth, 0.9f, 0.09f});
+  mb.Quad(1, {-halfWidth, 0.1f, -0.09f}, {halfWidth, 0.1f, -0.09f}, {halfWidth, 0.9f, -0.09f},
+          {-halfWidth, 0.9f, -0.09f});
+  mb.Quad(1, {halfWidth, 0.1f, 0.09f}, {-halfWidth, 0.1f, 0.09f}, {-halfWidth, 0.9f, 0.09f},
+          {halfWidth, 0.9f, 0.09f});
   for (auto& v : mb.Raw().vertices) v.uv *= Vec2(halfWidth, 1.0f);
   return mb.Build();
 }
 
-SceneObject* Renderer(Scene& s, const char* name, SceneObject* parent, MeshPtr mesh, std::vector<MaterialPtr> mats) {
+SceneObject* Renderer(Scene& s, const char* name, SceneObject* parent, MeshPtr mesh,
+                      std::vector<MaterialPtr> mats) {
   SceneObject* o = s.CreateObject(name, parent);
   o->AddComponent<MeshRenderer>(std::move(mesh), std::move(mats));
   return o;
@@ -123,8 +127,9 @@ SceneObject* Renderer(Scene& s, const char* name, SceneObject* parent, MeshPtr m
 }  // namespace
 
 const std::vector<std::string>& TrackSceneNames() {
-  static const std::vector<std::string> names{"SceneRodnyeProstory", "SceneDesert", "SceneMountain", "SceneSnowHills",
-                                              "SceneAmazingField",   "ScenePlato",  "SceneKraya",    "SceneDistantTown"};
+  static const std::vector<std::string> names{"SceneRodnyeProstory", "SceneDesert",       "SceneMountain",
+                                              "SceneSnowHills",      "SceneAmazingField", "ScenePlato",
+                                              "SceneKraya",          "SceneDistantTown"};
   return names;
 }
 
@@ -176,8 +181,8 @@ void BuildTrackScene(Scene& s, const TrackAssets& assets) {
   terrain->GetComponent<MeshRenderer>()->castShadow = false;
   SceneObject* ground = s.CreateObject("TerrainCollider", terrain);
   ground->SetPosition({assets.terrain.origin.x, 0.0f, assets.terrain.origin.y});
-  ground->AddComponent<HeightfieldCollider>(assets.terrain.columns, assets.terrain.rows, assets.terrain.cellSize,
-                                            assets.terrain.heights);
+  ground->AddComponent<HeightfieldCollider>(assets.terrain.columns, assets.terrain.rows,
+                                            assets.terrain.cellSize, assets.terrain.heights);
   SceneObject* road = Renderer(s, "Road", nullptr, assets.road.mesh, assets.road.materials);
   road->GetComponent<MeshRenderer>()->castShadow = false;
   // The tyres' grip is the vehicle's own; this friction is what the bodywork meets. Slippery, so
@@ -237,7 +242,8 @@ void BuildTrackScene(Scene& s, const TrackAssets& assets) {
   auto* camera = rig->AddComponent<Camera>();
   camera->farPlane = std::max(1500.0f, d.terrainSize * 1.2f);
   const GridSlot& back = slots.back();
-  rig->SetPositionAndRotation(back.position - start.direction * 10.0f + Vec3(0, 4, 0), LookRotation(start.direction));
+  rig->SetPositionAndRotation(back.position - start.direction * 10.0f + Vec3(0, 4, 0),
+                              LookRotation(start.direction));
 
   // --- the race controller, every reference wired
   SceneObject* world = s.CreateObject("World");

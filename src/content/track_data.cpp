@@ -23,7 +23,8 @@ const std::array<std::pair<Track, std::string>, 8> kTrackNames{{{Track::RodnyePr
                                                                 {Track::DistantTown, "DistantTown"}}};
 
 const std::vector<std::string> kBarriers{"concrete", "tyres", "rail", "fence", "snow"};
-const std::vector<std::string> kSurfaces{"grass", "sand", "snow", "dirt", "rock", "gravel", "concrete", "asphalt"};
+const std::vector<std::string> kSurfaces{"grass", "sand",   "snow",     "dirt",
+                                         "rock",  "gravel", "concrete", "asphalt"};
 
 float InRange(const DataEntry& e, size_t i, float lo, float hi) {
   float v = e.Number(i);
@@ -56,15 +57,17 @@ int Winding(const std::vector<Vec2>& pts, Vec2 c) {
   double total = 0.0;
   for (size_t i = 0; i < pts.size(); ++i) {
     Vec2 a = pts[i] - c, b = pts[(i + 1) % pts.size()] - c;
-    total += std::atan2(static_cast<double>(a.x * b.y - a.y * b.x), static_cast<double>(a.x * b.x + a.y * b.y));
+    total +=
+        std::atan2(static_cast<double>(a.x * b.y - a.y * b.x), static_cast<double>(a.x * b.x + a.y * b.y));
   }
   return static_cast<int>(std::lround(total / (2.0 * kPi)));
 }
 }  // namespace
 
 const std::vector<std::string>& PropKinds() {
-  static const std::vector<std::string> kinds{"tree", "birch",    "pine",      "fir",  "snowfir", "cactus", "rock",
-                                              "bush", "house",    "tower",     "haystack", "sunflower", "lamp", "dune"};
+  static const std::vector<std::string> kinds{"tree",     "birch",     "pine", "fir",   "snowfir",
+                                              "cactus",   "rock",      "bush", "house", "tower",
+                                              "haystack", "sunflower", "lamp", "dune"};
   return kinds;
 }
 
@@ -100,9 +103,10 @@ TrackData ParseTrackData(std::string_view text, const std::string& fileName) {
       try {
         d.track = TrackByName(e.Text(0));
       } catch (const std::out_of_range&) {
-        e.Fail(fmt::format("\"{}\" is not a track (RodnyeProstory, Desert, Mountain, SnowHills, AmazingField, "
-                           "Plato, Kraya, DistantTown)",
-                           e.Text(0)));
+        e.Fail(
+            fmt::format("\"{}\" is not a track (RodnyeProstory, Desert, Mountain, SnowHills, AmazingField, "
+                        "Plato, Kraya, DistantTown)",
+                        e.Text(0)));
       }
       haveTrack = true;
     } else if (k == "title") {
@@ -154,7 +158,8 @@ TrackData ParseTrackData(std::string_view text, const std::string& fileName) {
       e.ExpectCount(1);
       d.baseHeight = InRange(e, 0, -500, 500);
     } else if (k == "hill") {
-      if (e.values.size() != 3 && e.values.size() != 5) e.Fail("\"hill\" takes AMP WX WZ, or AMP WX WZ PX PZ");
+      if (e.values.size() != 3 && e.values.size() != 5)
+        e.Fail("\"hill\" takes AMP WX WZ, or AMP WX WZ PX PZ");
       HillSpec h;
       h.amplitude = InRange(e, 0, -300, 300);
       h.wavelengthX = InRange(e, 1, 20, 20000);
@@ -180,7 +185,8 @@ TrackData ParseTrackData(std::string_view text, const std::string& fileName) {
     } else if (k == "sun_direction") {
       e.ExpectCount(3);
       Vec3 v = e.Vector3(0);
-      if (!(v.y < 0.0f) || glm::length(v) < 1e-3f) e.Fail("\"sun_direction\" must point downwards (Y below 0)");
+      if (!(v.y < 0.0f) || glm::length(v) < 1e-3f)
+        e.Fail("\"sun_direction\" must point downwards (Y below 0)");
       d.environment.sunDirection = glm::normalize(v);
     } else if (k == "fog") {
       e.ExpectCount(4);
@@ -191,7 +197,8 @@ TrackData ParseTrackData(std::string_view text, const std::string& fileName) {
       d.environment.fogDensity = InRange(e, 3, 0, 0.05f);
     } else if (k == "terrain") {
       e.ExpectCount(4);
-      d.terrain = {OneOf(e, 0, kSurfaces), Color(InRange(e, 1, 0, 2), InRange(e, 2, 0, 2), InRange(e, 3, 0, 2), 1)};
+      d.terrain = {OneOf(e, 0, kSurfaces),
+                   Color(InRange(e, 1, 0, 2), InRange(e, 2, 0, 2), InRange(e, 3, 0, 2), 1)};
     } else if (k == "shoulder_surface") {
       e.ExpectCount(4);
       d.shoulderSurface = {OneOf(e, 0, kSurfaces),
@@ -202,7 +209,8 @@ TrackData ParseTrackData(std::string_view text, const std::string& fileName) {
     } else if (k == "foliage") {
       d.foliage = Rgb(e);
     } else if (k == "prop") {
-      if (e.values.size() != 4 && e.values.size() != 6) e.Fail("\"prop\" takes KIND COUNT MIN MAX [SMIN SMAX]");
+      if (e.values.size() != 4 && e.values.size() != 6)
+        e.Fail("\"prop\" takes KIND COUNT MIN MAX [SMIN SMAX]");
       PropSpec p;
       p.kind = OneOf(e, 0, PropKinds());
       p.count = IntInRange(e, 1, 0, 5000);
@@ -225,20 +233,24 @@ TrackData ParseTrackData(std::string_view text, const std::string& fileName) {
   if (d.scene.empty()) file.Fail("has no \"scene\" line");
   if (!haveTrack) file.Fail("has no \"track\" line");
   if (!haveCenter) file.Fail("has no \"lap_center\" line");
-  if (d.points.size() < 4) file.Fail(fmt::format("the route needs at least 4 points, found {}", d.points.size()));
+  if (d.points.size() < 4)
+    file.Fail(fmt::format("the route needs at least 4 points, found {}", d.points.size()));
   if (glm::length(d.points.front() - d.points.back()) < 5.0f)
     file.Fail("the last point repeats the first: the route closes by itself");
   if (d.start < 0 || d.start >= static_cast<int>(d.points.size()))
     startEntry->Fail(fmt::format("\"start\" must name a point from 0 to {}", d.points.size() - 1));
   int w = Winding(d.points, d.lapCenter);
   if (w == -1)
-    file.Fail("the route runs clockwise round lap_center (from +Z towards +X); laps would count backwards. "
-              "List the points the other way round");
+    file.Fail(
+        "the route runs clockwise round lap_center (from +Z towards +X); laps would count backwards. "
+        "List the points the other way round");
   if (w != 1) file.Fail(fmt::format("the route must run once round lap_center, but winds {} times", w));
   return d;
 }
 
-TrackData LoadTrackData(const std::string& path) { return ParseTrackData(ReadDataText(path), BaseName(path)); }
+TrackData LoadTrackData(const std::string& path) {
+  return ParseTrackData(ReadDataText(path), BaseName(path));
+}
 
 std::string TrackAssetDir() { return std::string(GR_ASSETS_DIR) + "/tracks"; }
 

@@ -23,11 +23,10 @@
 //   hill AMP WX WZ [PX PZ]      adds AMP*sin(2*pi*x/WX + PX)*cos(2*pi*z/WZ + PZ) to the ground
 //   rim HEIGHT RADIUS WIDTH     ground rises (or, negative, falls) by HEIGHT beyond RADIUS from the
 //                               lap centre, over WIDTH metres: mountains round a valley, a plateau's edge
-//   road_smoothing M            the road's height is the ground's, averaged over M metres (10..400, default 90)
-//   sky_top R G B, sky_horizon R G B, ground R G B, ambient R G B, sun_colour R G B
-//   sun_direction X Y Z         direction the light travels (Y must be negative)
-//   fog R G B DENSITY           exponential fog per metre (0..0.05)
-//   terrain TEXTURE R G B       ground texture (grass, sand, snow, dirt, rock, gravel, concrete,
+//   road_smoothing M            the road's height is the ground's, averaged over M metres (10..400, default
+//   90) sky_top R G B, sky_horizon R G B, ground R G B, ambient R G B, sun_colour R G B sun_direction X Y Z
+//   direction the light travels (Y must be negative) fog R G B DENSITY           exponential fog per metre
+//   (0..0.05) terrain TEXTURE R G B       ground texture (grass, sand, snow, dirt, rock, gravel, concrete,
 //                               asphalt) and its tint (0..2 per channel: the texture is multiplied)
 //   shoulder_surface TEXTURE R G B
 //   road_colour R G B           tint of the asphalt

@@ -53,10 +53,12 @@ void TrackGeometry::BuildCurve() {
     Vec2 p0 = P[(i + n - 1) % n], p1 = P[i], p2 = P[(i + 1) % n], p3 = P[(i + 2) % n];
     int steps = std::max(8, static_cast<int>(std::ceil(glm::length(p2 - p1) / 0.5f)));
     pointAt[i] = dense.size();
-    for (int s = 0; s < steps; ++s) dense.push_back(CatmullRom(p0, p1, p2, p3, static_cast<float>(s) / static_cast<float>(steps)));
+    for (int s = 0; s < steps; ++s)
+      dense.push_back(CatmullRom(p0, p1, p2, p3, static_cast<float>(s) / static_cast<float>(steps)));
   }
   std::vector<float> cum(dense.size() + 1, 0.0f);
-  for (size_t i = 0; i < dense.size(); ++i) cum[i + 1] = cum[i] + glm::length(dense[(i + 1) % dense.size()] - dense[i]);
+  for (size_t i = 0; i < dense.size(); ++i)
+    cum[i + 1] = cum[i] + glm::length(dense[(i + 1) % dense.size()] - dense[i]);
   length_ = cum.back();
   startDistance_ = cum[pointAt[static_cast<size_t>(data_.start)]];
 
@@ -110,7 +112,8 @@ void TrackGeometry::BuildHeights() {
   std::vector<double> h(m);
   for (size_t k = 0; k < m; ++k) h[k] = NaturalHeight(samples_[k].position.x, samples_[k].position.z);
   // Two passes of a moving average round the loop: a gentle, continuous road profile.
-  const int half = std::max(1, static_cast<int>(data_.roadSmoothing * 0.5f * static_cast<float>(m) / length_));
+  const int half =
+      std::max(1, static_cast<int>(data_.roadSmoothing * 0.5f * static_cast<float>(m) / length_));
   for (int pass = 0; pass < 2; ++pass) {
     std::vector<double> out(m);
     double sum = 0.0;
@@ -150,7 +153,8 @@ TrackGeometry::Nearest TrackGeometry::NearestRoute(float x, float z, float range
   int x1 = static_cast<int>(std::floor((x + range - bucketOrigin_.x) / bucketSize_));
   int z0 = static_cast<int>(std::floor((z - range - bucketOrigin_.y) / bucketSize_));
   int z1 = static_cast<int>(std::floor((z + range - bucketOrigin_.y) / bucketSize_));
-  x0 = std::max(x0, 0), z0 = std::max(z0, 0), x1 = std::min(x1, bucketsX_ - 1), z1 = std::min(z1, bucketsZ_ - 1);
+  x0 = std::max(x0, 0), z0 = std::max(z0, 0), x1 = std::min(x1, bucketsX_ - 1),
+  z1 = std::min(z1, bucketsZ_ - 1);
   float best2 = range * range;
   for (int bz = z0; bz <= z1; ++bz)
     for (int bx = x0; bx <= x1; ++bx)
@@ -222,9 +226,10 @@ void TrackGeometry::Check() {
       float r = ang > 1e-5f ? 6.0f * length_ / static_cast<float>(m) / ang : 1e9f;
       if (r < worst) worst = r, where = k;
     }
-    throw DataError(fmt::format("{}: the bend near ({:.0f}, {:.0f}) is too tight for the barriers: radius {:.1f} m, "
-                                "at least {:.1f} m needed (move the points apart or narrow the road)",
-                                file, samples_[where].position.x, samples_[where].position.z, minRadius_, needRadius));
+    throw DataError(
+        fmt::format("{}: the bend near ({:.0f}, {:.0f}) is too tight for the barriers: radius {:.1f} m, "
+                    "at least {:.1f} m needed (move the points apart or narrow the road)",
+                    file, samples_[where].position.x, samples_[where].position.z, minRadius_, needRadius));
   }
   const float needGap = 2.0f * data_.BarrierOffset() + 6.0f;
   const float search = std::max(needGap, 80.0f);
@@ -235,7 +240,8 @@ void TrackGeometry::Check() {
     int x1 = static_cast<int>((p.x + search - bucketOrigin_.x) / bucketSize_);
     int z0 = static_cast<int>((p.z - search - bucketOrigin_.y) / bucketSize_);
     int z1 = static_cast<int>((p.z + search - bucketOrigin_.y) / bucketSize_);
-    x0 = std::max(x0, 0), z0 = std::max(z0, 0), x1 = std::min(x1, bucketsX_ - 1), z1 = std::min(z1, bucketsZ_ - 1);
+    x0 = std::max(x0, 0), z0 = std::max(z0, 0), x1 = std::min(x1, bucketsX_ - 1),
+    z1 = std::min(z1, bucketsZ_ - 1);
     for (int bz = z0; bz <= z1; ++bz)
       for (int bx = x0; bx <= x1; ++bx)
         for (int j : buckets_[static_cast<size_t>(bz * bucketsX_ + bx)]) {
@@ -245,9 +251,10 @@ void TrackGeometry::Check() {
           float d = glm::length(Vec2(o.position.x - p.x, o.position.z - p.z));
           minSeparation_ = std::min(minSeparation_, d);
           if (d < needGap)
-            throw DataError(fmt::format("{}: the road passes within {:.1f} m of itself near ({:.0f}, {:.0f}); "
-                                        "at least {:.1f} m are needed between the barriers",
-                                        file, d, p.x, p.z, needGap));
+            throw DataError(
+                fmt::format("{}: the road passes within {:.1f} m of itself near ({:.0f}, {:.0f}); "
+                            "at least {:.1f} m are needed between the barriers",
+                            file, d, p.x, p.z, needGap));
         }
   }
   // The ground must reach well beyond the road.

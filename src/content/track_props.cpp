@@ -6,7 +6,8 @@
 namespace gr {
 namespace {
 
-MaterialPtr Mat(const char* name, Color c, float gloss = 0.15f, const char* texture = "", bool emissive = false) {
+MaterialPtr Mat(const char* name, Color c, float gloss = 0.15f, const char* texture = "",
+                bool emissive = false) {
   auto m = MakeMaterial(name, c, texture);
   m->gloss = gloss;
   m->emissive = emissive;
@@ -67,10 +68,11 @@ void Rock(MeshBuilder& mb, uint32_t v) {
                                 {0.2f, 0.0f, -0.2f, 0.1f, 0.0f, 0.3f, -0.25f, 0.05f}};
   const float* k = j[v % 3];
   float w = 1.1f, d = 0.9f, h = 1.1f;
-  mb.Hexahedron(kPropStone, {Vec3{-w - k[0], -0.2f, -d}, Vec3{w + k[1], -0.2f, -d - k[2]}, Vec3{w, -0.2f, d + k[3]},
-                             Vec3{-w + k[2], -0.2f, d}, Vec3{-0.6f * w + k[4], h + k[5], -0.5f * d},
-                             Vec3{0.5f * w, h * 0.8f + k[6], -0.6f * d + k[7]}, Vec3{0.6f * w + k[0], h + k[1], 0.4f * d},
-                             Vec3{-0.5f * w, h * 0.9f + k[3], 0.6f * d}});
+  mb.Hexahedron(kPropStone,
+                {Vec3{-w - k[0], -0.2f, -d}, Vec3{w + k[1], -0.2f, -d - k[2]}, Vec3{w, -0.2f, d + k[3]},
+                 Vec3{-w + k[2], -0.2f, d}, Vec3{-0.6f * w + k[4], h + k[5], -0.5f * d},
+                 Vec3{0.5f * w, h * 0.8f + k[6], -0.6f * d + k[7]}, Vec3{0.6f * w + k[0], h + k[1], 0.4f * d},
+                 Vec3{-0.5f * w, h * 0.9f + k[3], 0.6f * d}});
 }
 
 void Bush(MeshBuilder& mb, uint32_t) {
@@ -82,18 +84,20 @@ void House(MeshBuilder& mb, uint32_t v) {
   float w = v == 0 ? 3.0f : 4.0f, d = v == 0 ? 4.0f : 3.2f, h = v == 0 ? 3.2f : 3.0f;
   mb.Box(kPropWall, {0, h * 0.5f, 0}, {w, h * 0.5f, d});
   float ridge = h + (v == 0 ? 1.9f : 1.4f);
-  mb.Hexahedron(kPropRoof, {Vec3{-w - 0.3f, h, -d - 0.3f}, Vec3{w + 0.3f, h, -d - 0.3f}, Vec3{w + 0.3f, h, d + 0.3f},
-                            Vec3{-w - 0.3f, h, d + 0.3f}, Vec3{0, ridge, -d - 0.3f}, Vec3{0, ridge, -d - 0.3f},
-                            Vec3{0, ridge, d + 0.3f}, Vec3{0, ridge, d + 0.3f}});
+  mb.Hexahedron(kPropRoof,
+                {Vec3{-w - 0.3f, h, -d - 0.3f}, Vec3{w + 0.3f, h, -d - 0.3f}, Vec3{w + 0.3f, h, d + 0.3f},
+                 Vec3{-w - 0.3f, h, d + 0.3f}, Vec3{0, ridge, -d - 0.3f}, Vec3{0, ridge, -d - 0.3f},
+                 Vec3{0, ridge, d + 0.3f}, Vec3{0, ridge, d + 0.3f}});
   // The front (+Z) faces the road: two windows and a door; a window on each side.
   float z = d + 0.02f;
-  mb.Quad(kPropWindow, {-w * 0.7f, 1.2f, z}, {-w * 0.25f, 1.2f, z}, {-w * 0.25f, 2.2f, z}, {-w * 0.7f, 2.2f, z});
+  mb.Quad(kPropWindow, {-w * 0.7f, 1.2f, z}, {-w * 0.25f, 1.2f, z}, {-w * 0.25f, 2.2f, z},
+          {-w * 0.7f, 2.2f, z});
   mb.Quad(kPropWindow, {w * 0.25f, 1.2f, z}, {w * 0.7f, 1.2f, z}, {w * 0.7f, 2.2f, z}, {w * 0.25f, 2.2f, z});
   mb.Quad(kPropTrunk, {-0.45f, 0.0f, z}, {0.45f, 0.0f, z}, {0.45f, 2.1f, z}, {-0.45f, 2.1f, z});
   for (float s : {-1.0f, 1.0f}) {
     float x = s * (w + 0.02f);
-    mb.OrientedQuad(kPropWindow, {x, 1.2f, -d * 0.3f}, {x, 1.2f, d * 0.3f}, {x, 2.2f, d * 0.3f}, {x, 2.2f, -d * 0.3f},
-                    {s, 0, 0});
+    mb.OrientedQuad(kPropWindow, {x, 1.2f, -d * 0.3f}, {x, 1.2f, d * 0.3f}, {x, 2.2f, d * 0.3f},
+                    {x, 2.2f, -d * 0.3f}, {s, 0, 0});
   }
 }
 
@@ -106,10 +110,14 @@ void Tower(MeshBuilder& mb, uint32_t v) {
   for (int f = 0; f < floors; ++f) {
     float y0 = static_cast<float>(f) * fh + 1.0f, y1 = y0 + 1.2f;
     float zf = d + 0.02f, xs = w + 0.02f;
-    mb.Quad(kPropWindow, {-w * 0.85f, y0, zf}, {w * 0.85f, y0, zf}, {w * 0.85f, y1, zf}, {-w * 0.85f, y1, zf});
-    mb.Quad(kPropWindow, {w * 0.85f, y0, -zf}, {-w * 0.85f, y0, -zf}, {-w * 0.85f, y1, -zf}, {w * 0.85f, y1, -zf});
-    mb.Quad(kPropWindow, {xs, y0, d * 0.85f}, {xs, y0, -d * 0.85f}, {xs, y1, -d * 0.85f}, {xs, y1, d * 0.85f});
-    mb.Quad(kPropWindow, {-xs, y0, -d * 0.85f}, {-xs, y0, d * 0.85f}, {-xs, y1, d * 0.85f}, {-xs, y1, -d * 0.85f});
+    mb.Quad(kPropWindow, {-w * 0.85f, y0, zf}, {w * 0.85f, y0, zf}, {w * 0.85f, y1, zf},
+            {-w * 0.85f, y1, zf});
+    mb.Quad(kPropWindow, {w * 0.85f, y0, -zf}, {-w * 0.85f, y0, -zf}, {-w * 0.85f, y1, -zf},
+            {w * 0.85f, y1, -zf});
+    mb.Quad(kPropWindow, {xs, y0, d * 0.85f}, {xs, y0, -d * 0.85f}, {xs, y1, -d * 0.85f},
+            {xs, y1, d * 0.85f});
+    mb.Quad(kPropWindow, {-xs, y0, -d * 0.85f}, {-xs, y0, d * 0.85f}, {-xs, y1, d * 0.85f},
+            {-xs, y1, -d * 0.85f});
   }
 }
 

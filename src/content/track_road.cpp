@@ -7,10 +7,10 @@
 
 namespace gr {
 namespace {
-constexpr float kColliderWall = 3.0f;   // the barriers' collision faces reach this high
+constexpr float kColliderWall = 3.0f;  // the barriers' collision faces reach this high
 constexpr float kBarrierThick = 0.45f;
-constexpr float kBarrierFooting = 2.5f; // the outer face runs below the road, hiding the ground's edge
-constexpr size_t kStationsPerPiece = 24; // collider pieces of about 100 m of road
+constexpr float kBarrierFooting = 2.5f;   // the outer face runs below the road, hiding the ground's edge
+constexpr size_t kStationsPerPiece = 24;  // collider pieces of about 100 m of road
 
 MaterialPtr Mat(const char* name, Color c, const std::string& texture, float gloss = 0.1f) {
   auto m = MakeMaterial(name, c, texture);
@@ -32,8 +32,8 @@ void QuadUv(Mesh& mesh, size_t slot, const Vec3 (&p)[4], const Vec2 (&uv)[4]) {
 // Makes the up-facing quad a0-b0-b1-a1 (a: left, b: right; 0: this station, 1: the next).
 // u runs across (u0 left, u1 right) and v along (v0 here, v1 at the next station); with
 // `uAlong` the two swap, for textures whose stripes follow u.
-void Strip(Mesh& mesh, size_t slot, const Vec3& l0, const Vec3& r0, const Vec3& r1, const Vec3& l1, float u0, float u1,
-           float v0, float v1, bool uAlong = false) {
+void Strip(Mesh& mesh, size_t slot, const Vec3& l0, const Vec3& r0, const Vec3& r1, const Vec3& l1, float u0,
+           float u1, float v0, float v1, bool uAlong = false) {
   Vec3 p[4] = {l0, r0, r1, l1};
   Vec2 uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
   if (uAlong)
@@ -47,8 +47,8 @@ void Strip(Mesh& mesh, size_t slot, const Vec3& l0, const Vec3& r0, const Vec3& 
 }
 
 // A vertical wall quad between two stations, facing `outward`.
-void Wall(Mesh& mesh, size_t slot, const Vec3& b0, const Vec3& b1, float h0Bottom, float h0Top, float h1Bottom,
-          float h1Top, const Vec3& outward, float v0, float v1) {
+void Wall(Mesh& mesh, size_t slot, const Vec3& b0, const Vec3& b1, float h0Bottom, float h0Top,
+          float h1Bottom, float h1Top, const Vec3& outward, float v0, float v1) {
   Vec3 p[4] = {{b0.x, h0Bottom, b0.z}, {b1.x, h1Bottom, b1.z}, {b1.x, h1Top, b1.z}, {b0.x, h0Top, b0.z}};
   Vec2 uv[4] = {{v0, 0}, {v1, 0}, {v1, 1}, {v0, 1}};
   Vec3 n = glm::cross(p[2] - p[0], p[3] - p[1]);
@@ -120,12 +120,12 @@ RoadBuild BuildRoad(const TrackGeometry& g) {
     Strip(mesh, kRoadAsphalt, at(a, -hw), at(a, hw), at(b, hw), at(b, -hw), -hw / 4, hw / 4, va / 4, vb / 4);
     for (float side : {-1.0f, 1.0f}) {
       // Kerb: red and white a metre each (the texture has four stripes per tile).
-      Strip(mesh, kRoadKerb, at(a, side * hw), at(a, side * kerb), at(b, side * kerb), at(b, side * hw), 0.0f, 1.0f,
-            va / 8, vb / 8, true);
-      Strip(mesh, kRoadShoulder, at(a, side * kerb), at(a, side * bo), at(b, side * bo), at(b, side * kerb), va / 4,
-            vb / 4, 0.0f, (bo - kerb) / 4);
-      Strip(mesh, kRoadPaint, at(a, side * lineIn, 0.01f), at(a, side * lineOut, 0.01f), at(b, side * lineOut, 0.01f),
-            at(b, side * lineIn, 0.01f), 0, 1, 0, 1);
+      Strip(mesh, kRoadKerb, at(a, side * hw), at(a, side * kerb), at(b, side * kerb), at(b, side * hw), 0.0f,
+            1.0f, va / 8, vb / 8, true);
+      Strip(mesh, kRoadShoulder, at(a, side * kerb), at(a, side * bo), at(b, side * bo), at(b, side * kerb),
+            va / 4, vb / 4, 0.0f, (bo - kerb) / 4);
+      Strip(mesh, kRoadPaint, at(a, side * lineIn, 0.01f), at(a, side * lineOut, 0.01f),
+            at(b, side * lineOut, 0.01f), at(b, side * lineIn, 0.01f), 0, 1, 0, 1);
       // Barrier: the face towards the road, its top, and an outer face reaching below the ground.
       Vec3 inA = at(a, side * bo), inB = at(b, side * bo);
       Vec3 outA = at(a, side * (bo + kBarrierThick)), outB = at(b, side * (bo + kBarrierThick));
@@ -146,9 +146,9 @@ RoadBuild BuildRoad(const TrackGeometry& g) {
         piece.vertices.push_back(at(k, side * bo, kColliderWall));
       }
     // Per station: 0 left low, 1 left high, 2 right low, 3 right high; the next station +4.
-    piece.indices.insert(piece.indices.end(), {c, c + 2, c + 6, c, c + 6, c + 4,              // surface
-                                               c, c + 4, c + 5, c, c + 5, c + 1,              // left wall
-                                               c + 2, c + 3, c + 7, c + 2, c + 7, c + 6});   // right wall
+    piece.indices.insert(piece.indices.end(), {c, c + 2, c + 6, c, c + 6, c + 4,            // surface
+                                               c, c + 4, c + 5, c, c + 5, c + 1,            // left wall
+                                               c + 2, c + 3, c + 7, c + 2, c + 7, c + 6});  // right wall
   }
 
   // Centre line: 3 m dashes, 6 m gaps.
@@ -161,14 +161,17 @@ RoadBuild BuildRoad(const TrackGeometry& g) {
   {
     RouteSample p = g.At(g.StartDistance() - 1.0f), q = g.At(g.StartDistance() + 1.0f);
     auto pt = [](const RouteSample& r, float lat) { return r.position + r.right * lat + Vec3(0, 0.012f, 0); };
-    Strip(mesh, kRoadStartLine, pt(p, -hw), pt(p, hw), pt(q, hw), pt(q, -hw), 0.0f, d.roadWidth / 2.0f, 0.0f, 0.25f);
+    Strip(mesh, kRoadStartLine, pt(p, -hw), pt(p, hw), pt(q, hw), pt(q, -hw), 0.0f, d.roadWidth / 2.0f, 0.0f,
+          0.25f);
   }
   // Grid boxes: a painted bar in front of every slot.
   for (const GridSlot& slot : g.Grid()) {
     RouteSample r = g.At(slot.distance + 2.6f), r2 = g.At(slot.distance + 2.85f);
-    auto pt = [&](const RouteSample& q, float lat) { return q.position + q.right * lat + Vec3(0, 0.011f, 0); };
-    Strip(mesh, kRoadPaint, pt(r, slot.lateral - 1.1f), pt(r, slot.lateral + 1.1f), pt(r2, slot.lateral + 1.1f),
-          pt(r2, slot.lateral - 1.1f), 0, 1, 0, 1);
+    auto pt = [&](const RouteSample& q, float lat) {
+      return q.position + q.right * lat + Vec3(0, 0.011f, 0);
+    };
+    Strip(mesh, kRoadPaint, pt(r, slot.lateral - 1.1f), pt(r, slot.lateral + 1.1f),
+          pt(r2, slot.lateral + 1.1f), pt(r2, slot.lateral - 1.1f), 0, 1, 0, 1);
   }
 
   mesh.ComputeBounds();
@@ -186,8 +189,8 @@ TerrainBuild BuildTerrain(const TrackGeometry& g) {
   t.heights.resize(static_cast<size_t>(t.columns * t.rows));
   for (int r = 0; r < t.rows; ++r)
     for (int c = 0; c < t.columns; ++c)
-      t.heights[static_cast<size_t>(r * t.columns + c)] =
-          g.GroundHeight(t.origin.x + static_cast<float>(c) * t.cellSize, t.origin.y + static_cast<float>(r) * t.cellSize);
+      t.heights[static_cast<size_t>(r * t.columns + c)] = g.GroundHeight(
+          t.origin.x + static_cast<float>(c) * t.cellSize, t.origin.y + static_cast<float>(r) * t.cellSize);
 
   Mesh mesh;
   mesh.submeshes.resize(1);
@@ -197,7 +200,8 @@ TerrainBuild BuildTerrain(const TrackGeometry& g) {
   };
   for (int r = 0; r < t.rows; ++r)
     for (int c = 0; c < t.columns; ++c) {
-      Vec3 p{t.origin.x + static_cast<float>(c) * t.cellSize, h(c, r), t.origin.y + static_cast<float>(r) * t.cellSize};
+      Vec3 p{t.origin.x + static_cast<float>(c) * t.cellSize, h(c, r),
+             t.origin.y + static_cast<float>(r) * t.cellSize};
       // Smooth normal from the neighbours' heights.
       Vec3 n = glm::normalize(Vec3(h(c - 1, r) - h(c + 1, r), 2.0f * t.cellSize, h(c, r - 1) - h(c, r + 1)));
       mesh.vertices.push_back({p, n, {p.x / 8.0f, p.z / 8.0f}});

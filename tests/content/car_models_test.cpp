@@ -1,5 +1,7 @@
 // The five car templates: the names and slots the paint rules look for, paint that covers the
 // body, and the components a race car needs.
+#include "content/car_models.hpp"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -9,7 +11,6 @@
 
 #include "cars/car_painter.hpp"
 #include "cars/emergency_reverse_movement.hpp"
-#include "content/car_models.hpp"
 #include "content/colour_materials.hpp"
 #include "content/mesh_builder.hpp"
 #include "platform/engine.hpp"
@@ -58,7 +59,9 @@ const std::vector<ModelRules>& Rules() {
       {CarModel::VazNiva, "Vaz21021", {{"Car", {1}}}},
       {CarModel::Vaz2108,
        "Lada_2108_Sport",
-       {{"VAZ_2108_BODY_LODA", {1}}, {"VAZ_2108_KIT00_BONNET_LODA", {1}}, {"VAZ_2108_KIT00_BOOT_LODA", {1, 2}}}},
+       {{"VAZ_2108_BODY_LODA", {1}},
+        {"VAZ_2108_KIT00_BONNET_LODA", {1}},
+        {"VAZ_2108_KIT00_BOOT_LODA", {1, 2}}}},
       {CarModel::Uaz469, "UAZ469Model", {{"UAZ469Body", {0}}}},
   };
   return rules;
@@ -73,7 +76,8 @@ class CarModels : public ::testing::TestWithParam<size_t> {
   }
   const ModelRules& R() const { return Rules()[GetParam()]; }
   SceneObject* Spawn(CarTemplateKind kind = CarTemplateKind::Race) {
-    return engine_.CurrentScene()->Instantiate(MakeCarTemplate(R().model, kind), Vec3(0.0f), Quat(1, 0, 0, 0));
+    return engine_.CurrentScene()->Instantiate(MakeCarTemplate(R().model, kind), Vec3(0.0f),
+                                               Quat(1, 0, 0, 0));
   }
   Engine engine_;
 };
@@ -100,7 +104,8 @@ TEST_P(CarModels, PaintFillsTheRuleSlotsAndTheyCoverTheBody) {
   SceneObject* car = Spawn();
   SceneObject* root = car->FindChild(R().root);
   std::map<std::string, std::vector<MaterialPtr>> before;
-  for (auto& [name, slots] : R().parts) before[name] = root->FindChild(name)->GetComponent<MeshRenderer>()->GetMaterials();
+  for (auto& [name, slots] : R().parts)
+    before[name] = root->FindChild(name)->GetComponent<MeshRenderer>()->GetMaterials();
 
   CarPainter::Paint(R().model, *car, CarColor::Green);
   const MaterialPtr green = Resources::LoadMaterial("MaterialGreen");
@@ -186,8 +191,8 @@ TEST(CarTemplates, PoliceCarHasALightBarForTheSiren) {
   Engine engine;
   engine.RegisterScene("Garage", [](Scene&) {});
   ASSERT_TRUE(engine.LoadSceneNow("Garage"));
-  SceneObject* car = engine.CurrentScene()->Instantiate(MakeCarTemplate(CarModel::Vaz2107, CarTemplateKind::Police),
-                                                        Vec3(0.0f), Quat(1, 0, 0, 0));
+  SceneObject* car = engine.CurrentScene()->Instantiate(
+      MakeCarTemplate(CarModel::Vaz2107, CarTemplateKind::Police), Vec3(0.0f), Quat(1, 0, 0, 0));
   SceneObject* bar = car->FindChild("SirenLights");
   ASSERT_NE(bar, nullptr);
   auto* lamps = bar->GetComponent<MeshRenderer>();
@@ -200,9 +205,9 @@ TEST(CarTemplates, PoliceCarHasALightBarForTheSiren) {
 
 TEST(ColourMaterials, SixResourcesWithTheCatalogueColours) {
   RegisterColourMaterials();
-  const std::pair<const char*, Color> expected[] = {{"MaterialRed", {1, 0, 0, 1}},    {"MaterialBlue", {0, 0, 1, 1}},
-                                                    {"MaterialMagenta", {1, 0, 1, 1}}, {"MaterialWhite", {1, 1, 1, 1}},
-                                                    {"MaterialBlack", {0, 0, 0, 1}},   {"MaterialGreen", {0, 1, 0, 1}}};
+  const std::pair<const char*, Color> expected[] = {
+      {"MaterialRed", {1, 0, 0, 1}},   {"MaterialBlue", {0, 0, 1, 1}},  {"MaterialMagenta", {1, 0, 1, 1}},
+      {"MaterialWhite", {1, 1, 1, 1}}, {"MaterialBlack", {0, 0, 0, 1}}, {"MaterialGreen", {0, 1, 0, 1}}};
   for (auto& [name, colour] : expected) {
     MaterialPtr m = Resources::LoadMaterial(name);
     ASSERT_NE(m, nullptr) << name;

@@ -1,8 +1,9 @@
 // The headless race runner: settings handed over like the garage's, the limit, and the output.
+#include "content/headless_race.hpp"
+
 #include <gtest/gtest.h>
 
 #include "content/colour_materials.hpp"
-#include "content/headless_race.hpp"
 #include "content/track_builder.hpp"
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
@@ -68,10 +69,11 @@ TEST(HeadlessRace, TextAndJsonOfTheResults) {
               row(3, "Игрок \xff", std::chrono::milliseconds(150125), "02:30.125"),
               row(4, std::nullopt, Duration::max(), "--:--.---")};
   // One row per line whatever the name holds, the times in a column (counted in characters).
-  EXPECT_EQ(ResultsText(out), "1. Mitzi      02:05.250\n"
-                              "2. a \"b\"\\c��  02:10.000\n"
-                              "3. Игрок �    02:30.125\n"
-                              "4.            --:--.---\n");
+  EXPECT_EQ(ResultsText(out),
+            "1. Mitzi      02:05.250\n"
+            "2. a \"b\"\\c��  02:10.000\n"
+            "3. Игрок �    02:30.125\n"
+            "4.            --:--.---\n");
   EXPECT_EQ(ResultsJson(out),
             "{\"results\": [{\"rank\": 1, \"name\": \"Mitzi\", \"time_ms\": 125250}, "
             "{\"rank\": 2, \"name\": \"a \\\"b\\\"\\\\c\\n\\u0001\", \"time_ms\": 130000}, "

@@ -1,12 +1,13 @@
 // The data files: the shared line format, the track loader's checks and messages, the route
 // checks of the geometry, and the AI data of the cars.
+#include "content/track_data.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "content/car_data.hpp"
 #include "content/data_file.hpp"
-#include "content/track_data.hpp"
 #include "content/track_geometry.hpp"
 
 namespace gr {
@@ -77,22 +78,26 @@ TEST(TrackData, BadFilesSayWhereAndWhat) {
     std::string message;
   };
   const Case cases[] = {
-      {Replace(kValid, "road_width 12", "road_width wide"), "Test.track:14: \"road_width\": \"wide\" is not a number"},
-      {Replace(kValid, "road_width 12", "road_width 3"), "Test.track:14: \"road_width\" must lie between 8 and 30"},
+      {Replace(kValid, "road_width 12", "road_width wide"),
+       "Test.track:14: \"road_width\": \"wide\" is not a number"},
+      {Replace(kValid, "road_width 12", "road_width 3"),
+       "Test.track:14: \"road_width\" must lie between 8 and 30"},
       {Replace(kValid, "road_width 12", "road_width 12 14"), "\"road_width\" takes 1 value, found 2"},
       {Replace(kValid, "road_width 12", "road_wdth 12"), "Test.track:14: unknown key \"road_wdth\""},
       {Replace(kValid, "road_width 12", "road_width 12\nroad_width 13"), "\"road_width\" is given twice"},
       {Replace(kValid, "track Desert", "track Sahara"), "\"Sahara\" is not a track"},
       {Replace(kValid, "scene SceneTest\n", ""), "Test.track: has no \"scene\" line"},
       {Replace(kValid, "lap_center 0 0\n", ""), "has no \"lap_center\" line"},
-      {Replace(kValid, "lap_center 0 0", "lap_center 900 0"), "must run once round lap_center, but winds 0 times"},
+      {Replace(kValid, "lap_center 0 0", "lap_center 900 0"),
+       "must run once round lap_center, but winds 0 times"},
       {Replace(kValid, "prop cactus", "prop palm"), "\"prop\": \"palm\" is not one of tree, birch"},
       {Replace(kValid, "prop cactus 10 2 50", "prop cactus 10 50 2"), "MAX must be greater than MIN"},
       {Replace(kValid, "hill 5 300 300", "hill 5 300"), "\"hill\" takes AMP WX WZ"},
       {Replace(kValid, "title Wild desert", "sky_top 0.5 1.5 0.5"), "colour channels run from 0 to 1"},
       {Replace(kValid, "title Wild desert", "start 8"), "\"start\" must name a point from 0 to 7"},
       {Replace(kValid, "title Wild desert", "sun_direction 0 1 0"), "must point downwards"},
-      {Replace(kValid, "point 250 -200\n", "point 250 -200\npoint 251 -199\n"), "at least 5 m from the one before"},
+      {Replace(kValid, "point 250 -200\n", "point 250 -200\npoint 251 -199\n"),
+       "at least 5 m from the one before"},
   };
   for (const Case& c : cases) {
     std::string error = ErrorOf(c.text);
@@ -103,8 +108,8 @@ TEST(TrackData, BadFilesSayWhereAndWhat) {
 TEST(TrackData, ClockwiseRouteIsRefusedWithTheFix) {
   // The same points the other way round: laps would count backwards.
   std::string reversed = kValid;
-  const char* pts[] = {"point 0 -200\n",  "point 250 -200\n", "point 300 0\n",  "point 250 200\n",
-                       "point 0 200\n",   "point -250 200\n", "point -300 0\n", "point -250 -200\n"};
+  const char* pts[] = {"point 0 -200\n", "point 250 -200\n", "point 300 0\n",  "point 250 200\n",
+                       "point 0 200\n",  "point -250 200\n", "point -300 0\n", "point -250 -200\n"};
   std::string forward, backward;
   for (auto* p : pts) forward += p;
   for (int i = 7; i >= 0; --i) backward += pts[i];
@@ -124,8 +129,9 @@ TEST(TrackGeometry, UnraceableShapesAreRefused) {
     EXPECT_NE(std::string(e.what()).find("Tight.track: the bend near"), std::string::npos) << e.what();
   }
   // A finger of the loop that reaches down to the straight below it: the barriers would meet.
-  std::string pinched = Replace(Replace(kValid, "point 0 200\n", "point 40 200\npoint 22 -182\npoint -22 -182\npoint -40 200\n"),
-                                "lap_center 0 0", "lap_center 150 0");
+  std::string pinched = Replace(
+      Replace(kValid, "point 0 200\n", "point 40 200\npoint 22 -182\npoint -22 -182\npoint -40 200\n"),
+      "lap_center 0 0", "lap_center 150 0");
   try {
     TrackGeometry g(ParseTrackData(pinched, "Pinched.track"));
     ADD_FAILURE() << "a road running into itself was accepted";

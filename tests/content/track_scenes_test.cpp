@@ -54,7 +54,8 @@ TEST_P(TrackScenes, RouteIsACircuitThatLapsCountForward) {
   ASSERT_NE(route, nullptr);
   EXPECT_GT(route->Length(), 800.0f);
   EXPECT_LT(route->Length(), 2500.0f);
-  EXPECT_NEAR(route->Length(), geometry_->Length(), 0.02f * geometry_->Length()) << "the route follows the road";
+  EXPECT_NEAR(route->Length(), geometry_->Length(), 0.02f * geometry_->Length())
+      << "the route follows the road";
 
   // A lap counter carried twice round the route forward, from the start line, sweeps +720 (a
   // little more: it measures in three dimensions, and the road rises and falls round the centre).
@@ -85,7 +86,8 @@ TEST_P(TrackScenes, GridHasTwelveSlotsOrMoreOnTheRoadFacingForward) {
     EXPECT_LT(n.lateral, d.roadWidth * 0.5f - 1.2f) << place->Name() << " is off the asphalt";
     EXPECT_NEAR(p.y, s.position.y, 1.0f) << place->Name();
     EXPECT_GT(glm::dot(place->Forward(), s.direction), 0.95f) << place->Name() << " faces off the route";
-    for (const Vec3& q : seen) EXPECT_GT(glm::length(p - q), 4.5f) << place->Name() << " overlaps another slot";
+    for (const Vec3& q : seen)
+      EXPECT_GT(glm::length(p - q), 4.5f) << place->Name() << " overlaps another slot";
     seen.push_back(p);
   }
 }
@@ -126,7 +128,8 @@ TEST_P(TrackScenes, EveryReferenceOfTheRaceIsWired) {
   }
   EXPECT_TRUE(r.MenuPanel);
   ASSERT_NE(r.RespawnButton->Parent(), nullptr);
-  EXPECT_EQ(r.RespawnButton->Parent()->GetComponent<Canvas>(), nullptr) << "the button has a panel of its own";
+  EXPECT_EQ(r.RespawnButton->Parent()->GetComponent<Canvas>(), nullptr)
+      << "the button has a panel of its own";
   EXPECT_NE(S().Find("Pivot"), nullptr);
   EXPECT_FALSE(r.StartTime);
 
@@ -204,7 +207,8 @@ TEST(TrackScenes, BadTrackFileIsLeftOutWithAWarning) {
   try {
     LoadTrackGeometry("SceneNoSuchTrack");
   } catch (const DataError& e) {
-    EXPECT_NE(std::string(e.what()).find("SceneNoSuchTrack.track: cannot be read"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("SceneNoSuchTrack.track: cannot be read"), std::string::npos)
+        << e.what();
   }
 }
 
