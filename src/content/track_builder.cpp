@@ -15,7 +15,7 @@
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
 #include "platform/mesh.hpp"
-#include "platform/physics/heightfield_collider.hpp"
+#include "platform/physics/box_collider.hpp"
 #include "platform/physics/mesh_collider.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/vehicle/follow_camera.hpp"
@@ -179,10 +179,13 @@ void BuildTrackScene(Scene& s, const TrackAssets& assets) {
   // --- ground, road and scenery
   SceneObject* terrain = Renderer(s, "Terrain", nullptr, assets.terrain.mesh, {assets.terrain.material});
   terrain->GetComponent<MeshRenderer>()->castShadow = false;
-  SceneObject* ground = s.CreateObject("TerrainCollider", terrain);
-  ground->SetPosition({assets.terrain.origin.x, 0.0f, assets.terrain.origin.y});
-  ground->AddComponent<HeightfieldCollider>(assets.terrain.columns, assets.terrain.rows,
-                                            assets.terrain.cellSize, assets.terrain.heights);
+  // The ground has no collider: the barriers keep every car on the road, and testing each car
+  // against the whole height field every step would cost a fifth of the race. A car that is
+  // thrown out anyway lands on a net below the ground, where the respawn can still reach it.
+  float lowest = *std::min_element(assets.terrain.heights.begin(), assets.terrain.heights.end());
+  SceneObject* net = s.CreateObject("SafetyNet", terrain);
+  net->SetPosition({g.TerrainCenter().x, lowest - 30.0f, g.TerrainCenter().y});
+  net->AddComponent<BoxCollider>(Vec3(d.terrainSize, 1.0f, d.terrainSize));
   SceneObject* road = Renderer(s, "Road", nullptr, assets.road.mesh, assets.road.materials);
   road->GetComponent<MeshRenderer>()->castShadow = false;
   // The tyres' grip is the vehicle's own; this friction is what the bodywork meets. Slippery, so

@@ -1,5 +1,6 @@
 // The road of a track as meshes: asphalt, kerbs, run-off, markings and the barriers that keep the
-// cars on it, plus the triangles the cars collide with; and the ground as a height grid.
+// cars on it, plus the triangles the cars collide with; and the ground as a height grid (drawn
+// only: the cars never leave the road).
 #pragma once
 
 #include <cstdint>
@@ -44,7 +45,7 @@ RoadBuild BuildRoad(const TrackGeometry& geometry);
 struct TerrainBuild {
   MeshPtr mesh;
   MaterialPtr material;
-  /// The grid's first corner (x, z) in the world; the collider object stands there.
+  /// The grid's first corner (x, z) in the world.
   Vec2 origin{0.0f};
   int columns = 0, rows = 0;
   float cellSize = 1.0f;
