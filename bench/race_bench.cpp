@@ -12,7 +12,6 @@
 // The track scenes have 16 grid slots: a race asked for 21 cars puts 16 on the grid, and the
 // counter "cars" says how many raced.
 #include <benchmark/benchmark.h>
-
 #include <time.h>
 
 #include <chrono>
@@ -73,7 +72,9 @@ struct TrackRace {
     RaceManager::RaceManagerObject.Reset();
   }
   RaceManager* Race() const { return RaceManager::RaceManagerObject.Get(); }
-  int Cars() const { return Race() ? static_cast<int>(Race()->Opponents.size()) + (Race()->Player ? 1 : 0) : 0; }
+  int Cars() const {
+    return Race() ? static_cast<int>(Race()->Opponents.size()) + (Race()->Player ? 1 : 0) : 0;
+  }
   bool Started() const { return Race() && Race()->StartTime.has_value(); }
 
   // One frame in the engine's order, with the logic and the physics parts timed apart.
@@ -141,8 +142,22 @@ void FrameBench(benchmark::State& state, bool physics) {
 
 void BM_GameLogicFrame(benchmark::State& state) { FrameBench(state, false); }
 void BM_PhysicsStep(benchmark::State& state) { FrameBench(state, true); }
-BENCHMARK(BM_GameLogicFrame)->ArgName("cars")->Arg(1)->Arg(8)->Arg(12)->Arg(21)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PhysicsStep)->ArgName("cars")->Arg(1)->Arg(8)->Arg(12)->Arg(21)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameLogicFrame)
+    ->ArgName("cars")
+    ->Arg(1)
+    ->Arg(8)
+    ->Arg(12)
+    ->Arg(21)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep)
+    ->ArgName("cars")
+    ->Arg(1)
+    ->Arg(8)
+    ->Arg(12)
+    ->Arg(21)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_HeadlessRace(benchmark::State& state) {
   const char* scene = kTracks[state.range(0)];
@@ -191,7 +206,12 @@ void BM_HeadlessRace(benchmark::State& state) {
   state.counters["sim_x_cpu"] = cpu > 0 ? simulated / cpu : 0.0;
   state.counters["cpu_us_per_car_sim_s"] = simulated > 0 && cars > 0 ? cpu * 1e6 / (cars * simulated) : 0.0;
 }
-BENCHMARK(BM_HeadlessRace)->ArgName("track")->DenseRange(0, 7)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeadlessRace)
+    ->ArgName("track")
+    ->DenseRange(0, 7)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace gr

@@ -12,7 +12,6 @@
 //
 // The program is the garage-racer next to this benchmark's folder (<build>/garage-racer).
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -147,8 +146,8 @@ class Display {
 
 void Startup(benchmark::State& state, bool windowed) {
   std::vector<std::string> env = {"GR_REPORT_FIRST_FRAME=1"};
-  std::vector<std::string> args = {"--scene", "SceneMainMenu", "--settings", ":memory:", "--frames",
-                                   std::to_string(state.range(0))};
+  std::vector<std::string> args = {"--scene",  "SceneMainMenu", "--settings",
+                                   ":memory:", "--frames",      std::to_string(state.range(0))};
   if (windowed) {
     auto display = Display::Get();
     if (!display) {
@@ -163,7 +162,8 @@ void Startup(benchmark::State& state, bool windowed) {
   for (auto _ : state) {
     RunResult r = RunGame(args, env);
     if (!r.started || r.exitCode != 0 || r.firstFrameSeconds == 0.0) {
-      state.SkipWithError(("the game failed: exit " + std::to_string(r.exitCode) + ": " + r.stderrText).c_str());
+      state.SkipWithError(
+          ("the game failed: exit " + std::to_string(r.exitCode) + ": " + r.stderrText).c_str());
       return;
     }
     state.SetIterationTime(r.firstFrameSeconds);
@@ -176,7 +176,13 @@ void BM_StartupHeadless(benchmark::State& state) { Startup(state, false); }
 void BM_StartupWindowed(benchmark::State& state) { Startup(state, true); }
 BENCHMARK(BM_StartupHeadless)->ArgName("frames")->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 // 300 frames: the menu's peak memory once it has drawn for a while, not only its start.
-BENCHMARK(BM_StartupWindowed)->ArgName("frames")->Arg(2)->Arg(300)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupWindowed)
+    ->ArgName("frames")
+    ->Arg(2)
+    ->Arg(300)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 const char* const kTracks[] = {"SceneRodnyeProstory", "SceneDesert", "SceneMountain", "SceneSnowHills",
                                "SceneAmazingField",   "ScenePlato",  "SceneKraya",    "SceneDistantTown"};
@@ -187,8 +193,8 @@ void BM_PeakMemoryHeadlessRace(benchmark::State& state) {
   double peak = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    RunResult r = RunGame({"race", "--headless", "--track", track, "--laps", "3", "--racers", "8", "--autopilot",
-                           "--settings", ":memory:"},
+    RunResult r = RunGame({"race", "--headless", "--track", track, "--laps", "3", "--racers", "8",
+                           "--autopilot", "--settings", ":memory:"},
                           {});
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
     if (!r.started) {
@@ -200,7 +206,12 @@ void BM_PeakMemoryHeadlessRace(benchmark::State& state) {
   }
   state.counters["peak_rss_mb"] = peak;
 }
-BENCHMARK(BM_PeakMemoryHeadlessRace)->ArgName("track")->DenseRange(0, 7)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMemoryHeadlessRace)
+    ->ArgName("track")
+    ->DenseRange(0, 7)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -25,7 +25,8 @@ namespace {
 
 using namespace gr;
 
-const char* const kKeys[] = {"CarColorIndex", "LapsCountIndex", "RacersCountIndex", "PlayerName", "IsPursuitOn"};
+const char* const kKeys[] = {"CarColorIndex", "LapsCountIndex", "RacersCountIndex", "PlayerName",
+                             "IsPursuitOn"};
 
 // Splits the input at 0xff bytes into up to five values; a missing value stays absent.
 std::vector<std::optional<std::string>> Values(const uint8_t* data, size_t size) {
@@ -66,7 +67,8 @@ void BuildMenu(Scene& s, Menu& m) {
     out->caption = caption;
     return o;
   };
-  menu.ColorDropDown = dropdown("ColorDropdown", {"Red", "Blue", "Magenta", "White", "Black", "Green"}, m.colors);
+  menu.ColorDropDown =
+      dropdown("ColorDropdown", {"Red", "Blue", "Magenta", "White", "Black", "Green"}, m.colors);
   menu.LapCountDropDown = dropdown("LapCountDropdown", {"1", "2", "3", "5"}, m.laps);
   menu.RacersCountDropDown = dropdown("RacersCountDropdown", {"1", "2", "4", "8", "12"}, m.racers);
   menu.PlayerNameText = s.CreateObject("PlayerName");
@@ -92,7 +94,8 @@ bool Within(const Dropdown& d) { return d.Value() >= 0 && static_cast<size_t>(d.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool once = [] {
     for (const char* n : {"Red", "Blue", "Magenta", "White", "Black", "Green"})
-      Resources::RegisterMaterial(std::string("Material") + n, MakeMaterial(std::string("Material") + n, {1, 1, 1, 1}));
+      Resources::RegisterMaterial(std::string("Material") + n,
+                                  MakeMaterial(std::string("Material") + n, {1, 1, 1, 1}));
     return true;
   }();
   (void)once;

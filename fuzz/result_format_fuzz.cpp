@@ -1,6 +1,8 @@
 // Fuzzes the results table's formats and the HUD read-outs with arbitrary names, words and
 // durations: names and words are shown verbatim (braces and percent signs are not formats), the
 // time follows "mm:ss.fff", and a results row the table does not hold stays blank.
+#include <fmt/format.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,8 +10,6 @@
 #include <optional>
 #include <regex>
 #include <string>
-
-#include <fmt/format.h>
 
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
@@ -86,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string hud = fmt::format("{5} {0}/{1}{2}{6} {3}/{4}", lap, 3.0f, "\n", 1, 8, name, name);
   if (hud.compare(0, name.size(), name) != 0) std::abort();
   const std::string speed = fmt::format("{0} {1}", static_cast<int>(count % 400), name);
-  if (speed.size() < name.size() || speed.compare(speed.size() - name.size(), name.size(), name) != 0) std::abort();
+  if (speed.size() < name.size() || speed.compare(speed.size() - name.size(), name.size(), name) != 0)
+    std::abort();
   return 0;
 }

@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!Finite(d.lapCenter)) std::abort();
   if (d.start < 0 || d.start >= static_cast<int>(d.points.size())) std::abort();
   if (!(d.roadWidth >= 8 && d.roadWidth <= 30) || !(d.gridSlots >= 12 && d.gridSlots <= 40)) std::abort();
-  if (!Finite(d.baseHeight) || !Finite(d.terrainSize) || !(d.terrainCells >= 8 && d.terrainCells <= 200)) std::abort();
+  if (!Finite(d.baseHeight) || !Finite(d.terrainSize) || !(d.terrainCells >= 8 && d.terrainCells <= 200))
+    std::abort();
   for (auto& h : d.hills)
     if (!Finite(h.amplitude) || !Finite(h.phaseX) || !Finite(h.phaseZ)) std::abort();
   for (auto& p : d.props)

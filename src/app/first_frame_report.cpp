@@ -21,7 +21,8 @@ std::optional<int> ReportFirstFrame(const CLI::App&, const AppOptions&, Engine& 
   // Frame listeners run mid-frame: the second frame's call comes right after the first has ended.
   engine.AddFrameListener([](Engine& e, double) {
     if (e.Time().frameCount != 2) return;
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - programStart).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - programStart).count();
     std::fprintf(stderr, "garage-racer: first frame finished %.1f ms after start\n", ms);
     std::fflush(stderr);
   });

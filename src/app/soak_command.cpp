@@ -8,6 +8,9 @@
 // After each race: one results row per car on the grid, sorted fastest first, each row's texts in
 // the table's formats, the player's name shown verbatim, and no car that stayed where it started.
 // Prints a line per race and a summary; exits 1 when any race failed.
+#include <fmt/format.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,10 +22,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
-
-#include <fmt/format.h>
 
 #include "app/command_line.hpp"
 #include "cars/car_catalogue.hpp"
@@ -62,12 +61,28 @@ CLI::App* soakCommand = nullptr;
 
 // Names that a format string or a careless copy would garble.
 const char* const kNames[] = {
-    "Player", "\"quoted\"", "it's", "{0}", "{1}{0}{}", "{:>10}", "100% {0}", "%s%d%n", "Игрок",
-    "Водитель №1", "名前", "tab\there", "", " ", "\\back\\slash", "<b>bold</b>", "a'); DROP TABLE settings;--",
+    "Player",
+    "\"quoted\"",
+    "it's",
+    "{0}",
+    "{1}{0}{}",
+    "{:>10}",
+    "100% {0}",
+    "%s%d%n",
+    "Игрок",
+    "Водитель №1",
+    "名前",
+    "tab\there",
+    "",
+    " ",
+    "\\back\\slash",
+    "<b>bold</b>",
+    "a'); DROP TABLE settings;--",
 };
 
-const char* const kTrackScenes[] = {"SceneRodnyeProstory", "SceneDesert", "SceneMountain", "SceneSnowHills",
-                                    "SceneAmazingField",   "ScenePlato",  "SceneKraya",    "SceneDistantTown"};
+const char* const kTrackScenes[] = {"SceneRodnyeProstory", "SceneDesert",       "SceneMountain",
+                                    "SceneSnowHills",      "SceneAmazingField", "ScenePlato",
+                                    "SceneKraya",          "SceneDistantTown"};
 
 const char* const kModelNames[] = {"", "Vaz2107", "Vaz21099", "VazNiva", "Vaz2108", "Uaz469"};
 const char* const kColorNames[] = {"", "Red", "Blue", "Magenta", "White", "Black", "Green"};
@@ -84,9 +99,10 @@ struct Choice {
 };
 
 std::string Describe(const Choice& c) {
-  return fmt::format("{}, {} lap{}, {} racer{}, {} {}, pursuit {}, name \"{}\"", kTrackScenes[c.trackIndex], c.laps,
-                     c.laps == 1 ? "" : "s", c.racers, c.racers == 1 ? "" : "s", kModelNames[static_cast<int>(c.model)],
-                     kColorNames[static_cast<int>(c.color)], c.pursuit ? "on" : "off", c.name);
+  return fmt::format("{}, {} lap{}, {} racer{}, {} {}, pursuit {}, name \"{}\"", kTrackScenes[c.trackIndex],
+                     c.laps, c.laps == 1 ? "" : "s", c.racers, c.racers == 1 ? "" : "s",
+                     kModelNames[static_cast<int>(c.model)], kColorNames[static_cast<int>(c.color)],
+                     c.pursuit ? "on" : "off", c.name);
 }
 
 // A "VmRSS:"-style line of /proc/self/status in megabytes; 0 where there is none.
@@ -153,9 +169,10 @@ class Soak {
       std::vector<std::string> problems = OneRace(i, track);
       simulated += engine_.Time().unscaledTime - before;
       if (!problems.empty()) ++failures;
-      std::printf("soak: race %d/%d %s: %s%s\n", i + 1, soakOptions.races, Describe(choice_).c_str(),
-                  problems.empty() ? "ok" : "FAILED",
-                  respawns_ ? fmt::format(" ({} respawn{})", respawns_, respawns_ == 1 ? "" : "s").c_str() : "");
+      std::printf(
+          "soak: race %d/%d %s: %s%s\n", i + 1, soakOptions.races, Describe(choice_).c_str(),
+          problems.empty() ? "ok" : "FAILED",
+          respawns_ ? fmt::format(" ({} respawn{})", respawns_, respawns_ == 1 ? "" : "s").c_str() : "");
       totalRespawns += respawns_;
       for (auto& p : problems) std::printf("soak:   %s\n", p.c_str());
       std::fflush(stdout);
@@ -163,10 +180,12 @@ class Soak {
       if (i == std::min(soakOptions.races, 8) - 1) warmRss = StatusMegabytes("VmRSS:");
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    std::printf("soak: %d races, %d failures (%.0f s simulated in %.1f s, %d respawns, seed %llu)\n", soakOptions.races,
-                failures, simulated, wall, totalRespawns, static_cast<unsigned long long>(seed_));
-    std::printf("soak: resident memory %.1f MB after the first %d races, %.1f MB at the end, peak %.1f MB\n", warmRss,
-                std::min(soakOptions.races, 8), StatusMegabytes("VmRSS:"), StatusMegabytes("VmHWM:"));
+    std::printf("soak: %d races, %d failures (%.0f s simulated in %.1f s, %d respawns, seed %llu)\n",
+                soakOptions.races, failures, simulated, wall, totalRespawns,
+                static_cast<unsigned long long>(seed_));
+    std::printf("soak: resident memory %.1f MB after the first %d races, %.1f MB at the end, peak %.1f MB\n",
+                warmRss, std::min(soakOptions.races, 8), StatusMegabytes("VmRSS:"),
+                StatusMegabytes("VmHWM:"));
     return failures == 0 ? 0 : 1;
   }
 
@@ -202,8 +221,8 @@ class Soak {
     choice_ = {};
     choice_.trackIndex = track;
     choice_.carIndex = std::uniform_int_distribution<int>(0, 4)(rng_);
-    static const CarModel showroom[] = {CarModel::Vaz2107, CarModel::VazNiva, CarModel::Vaz21099, CarModel::Vaz2108,
-                                        CarModel::Uaz469};
+    static const CarModel showroom[] = {CarModel::Vaz2107, CarModel::VazNiva, CarModel::Vaz21099,
+                                        CarModel::Vaz2108, CarModel::Uaz469};
     choice_.model = showroom[choice_.carIndex];
     choice_.color = static_cast<CarColor>(std::uniform_int_distribution<int>(1, 6)(rng_));
     choice_.laps = std::uniform_int_distribution<int>(1, std::max(1, soakOptions.maxLaps))(rng_);
@@ -218,7 +237,8 @@ class Soak {
     auto expectIndex = [&](const Ref<SceneObject>& field, std::string_view key) {
       if (auto* d = WidgetOf<Dropdown>(field))
         if (std::to_string(d->Value()) != store.Get(key))
-          problems_.push_back(fmt::format("the menu restored {} as {}, stored was \"{}\"", key, d->Value(), store.Get(key)));
+          problems_.push_back(
+              fmt::format("the menu restored {} as {}, stored was \"{}\"", key, d->Value(), store.Get(key)));
     };
     expectIndex(menu.ColorDropDown, MenuScript::CarColorIndexKey);
     expectIndex(menu.LapCountDropDown, MenuScript::LapsCountIndexKey);
@@ -227,7 +247,8 @@ class Soak {
       const std::string stored = store.Get(MenuScript::PlayerNameKey);
       const std::string expected = stored.empty() ? "Player" : stored;
       if (input->Text() != expected)
-        problems_.push_back(fmt::format("the menu restored the name \"{}\", stored was \"{}\"", input->Text(), stored));
+        problems_.push_back(
+            fmt::format("the menu restored the name \"{}\", stored was \"{}\"", input->Text(), stored));
     }
   }
 
@@ -246,7 +267,8 @@ class Soak {
     }
     while (menu.SelectedCarIndex() != choice_.carIndex) next->Click();
     for (size_t i = 0; i < colors->options.size(); ++i)
-      if (colors->options[i] == kColorNames[static_cast<int>(choice_.color)]) colors->SetValue(static_cast<int>(i));
+      if (colors->options[i] == kColorNames[static_cast<int>(choice_.color)])
+        colors->SetValue(static_cast<int>(i));
     auto pick = [&](Dropdown& d, int max) {
       auto candidates = OptionsUpTo(d, max);
       d.SetValue(candidates[std::uniform_int_distribution<size_t>(0, candidates.size() - 1)(rng_)]);
@@ -257,14 +279,16 @@ class Soak {
     name->SetText(choice_.name);
     // The input keeps at most its character limit: what the race gets is what the input holds.
     if (name->Text() != choice_.name && choice_.name.size() <= name->characterLimit)
-      problems_.push_back(fmt::format("the name input changed \"{}\" into \"{}\"", choice_.name, name->Text()));
+      problems_.push_back(
+          fmt::format("the name input changed \"{}\" into \"{}\"", choice_.name, name->Text()));
     choice_.name = name->Text();
     pursuit->SetIsOn(choice_.pursuit);
     ok->Click();
     while (menu.SelectedTrackIndex() != choice_.trackIndex) next->Click();
     ok->Click();  // starts the race: the track scene loads now, no frame is running
     if (RaceManager::PlayerName != std::optional<std::string>(choice_.name))
-      problems_.push_back(fmt::format("the menu handed the race the name \"{}\"", RaceManager::PlayerName.value_or("")));
+      problems_.push_back(
+          fmt::format("the menu handed the race the name \"{}\"", RaceManager::PlayerName.value_or("")));
   }
 
   void ChooseDirectly() {
@@ -310,11 +334,12 @@ class Soak {
       auto* drive = player ? player->GetComponent<VehicleDrive>() : nullptr;
       problems_.push_back(fmt::format(
           "the player did not finish within {:.0f} s of game time (state \"{}\", {:.0f} of {} degrees, "
-          "at ({:.1f}, {:.1f}, {:.1f}), up.y {:.2f}, {:.1f} m off the route, speed {:.1f}, inputs {:.2f}/{:.2f}/{:.2f})",
+          "at ({:.1f}, {:.1f}, {:.1f}), up.y {:.2f}, {:.1f} m off the route, speed {:.1f}, inputs "
+          "{:.2f}/{:.2f}/{:.2f})",
           static_cast<double>(maxFrames) * engine_.Options().fixedStep, race->State(),
           counter ? counter->TrackedPathAngle : 0.0f, choice_.laps * 360, at.x, at.y, at.z, up, offRoute,
-          drive ? drive->CurrentSpeed() : 0.0f, drive ? drive->Steering() : 0.0f, drive ? drive->Accel() : 0.0f,
-          drive ? drive->Footbrake() : 0.0f));
+          drive ? drive->CurrentSpeed() : 0.0f, drive ? drive->Steering() : 0.0f,
+          drive ? drive->Accel() : 0.0f, drive ? drive->Footbrake() : 0.0f));
     }
   }
 
@@ -332,12 +357,14 @@ class Soak {
     RaceManager* race = race_.Get();
     const auto& results = *RaceManager::Results;
     const size_t grid = race->Places.size();
-    const size_t expectedRows =
-        std::min({static_cast<size_t>(choice_.racers), grid, static_cast<size_t>(RaceManager::NamePoolSize + 1)});
+    const size_t expectedRows = std::min(
+        {static_cast<size_t>(choice_.racers), grid, static_cast<size_t>(RaceManager::NamePoolSize + 1)});
     if (results.size() != expectedRows)
-      problems_.push_back(fmt::format("{} result rows for {} cars on the grid", results.size(), expectedRows));
+      problems_.push_back(
+          fmt::format("{} result rows for {} cars on the grid", results.size(), expectedRows));
     if (results.size() != race->Opponents.size() + 1)
-      problems_.push_back(fmt::format("{} result rows, {} opponents and the player", results.size(), race->Opponents.size()));
+      problems_.push_back(
+          fmt::format("{} result rows, {} opponents and the player", results.size(), race->Opponents.size()));
     for (size_t i = 1; i < results.size(); ++i)
       if (results[i].second < results[i - 1].second)
         problems_.push_back(fmt::format("rows {} and {} are out of order", i, i + 1));
@@ -350,13 +377,15 @@ class Soak {
           name == std::optional<std::string>(choice_.name))
         ++playerRows;
     if (playerRows != 1)
-      problems_.push_back(fmt::format("no row shows the player as \"{}\" with the player's time", choice_.name));
+      problems_.push_back(
+          fmt::format("no row shows the player as \"{}\" with the player's time", choice_.name));
 
     for (size_t i = 0; i < results.size(); ++i) {
       const auto& [name, time] = results[i];
       const std::string text = VisibleCounterCell::FormatRaceTime(time);
       const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(time).count();
-      const std::string expected = fmt::format("{:02d}:{:02d}.{:03d}", ms / 60000, (ms / 1000) % 60, ms % 1000);
+      const std::string expected =
+          fmt::format("{:02d}:{:02d}.{:03d}", ms / 60000, (ms / 1000) % 60, ms % 1000);
       if (time <= Duration::zero() || text != expected)
         problems_.push_back(fmt::format("row {}: time {} us shows as \"{}\"", i + 1, time.count(), text));
     }
@@ -378,12 +407,15 @@ class Soak {
   void CheckTable() {
     RaceManager* race = race_.Get();
     if (!race || !RaceManager::Results) return;
-    auto* source = race->SimpleViewController ? race->SimpleViewController->GetComponent<SimpleTableViewController>() : nullptr;
+    auto* source = race->SimpleViewController
+                       ? race->SimpleViewController->GetComponent<SimpleTableViewController>()
+                       : nullptr;
     TableView* table = source ? source->m_tableView.Get() : nullptr;
     if (!table) return;  // a scene without the table: the results were checked above
     const auto& results = *RaceManager::Results;
     if (table->RowCount() != static_cast<int>(results.size()))
-      problems_.push_back(fmt::format("the table has {} rows for {} results", table->RowCount(), results.size()));
+      problems_.push_back(
+          fmt::format("the table has {} rows for {} results", table->RowCount(), results.size()));
     for (int row : table->VisibleRows()) {
       SceneObject* cellObject = table->CellForRow(row);
       auto* cell = cellObject ? cellObject->GetComponent<VisibleCounterCell>() : nullptr;
@@ -391,8 +423,10 @@ class Soak {
       const auto& [name, time] = results[static_cast<size_t>(row)];
       const std::string rank = fmt::format("{0}. {1}", row + 1, name.value_or(""));
       if (TextLabel* l = cell->m_rowNumberText.Get(); l && l->text != rank)
-        problems_.push_back(fmt::format("table row {} shows \"{}\", expected \"{}\"", row + 1, l->text, rank));
-      if (TextLabel* l = cell->m_visibleCountText.Get(); l && l->text != VisibleCounterCell::FormatRaceTime(time))
+        problems_.push_back(
+            fmt::format("table row {} shows \"{}\", expected \"{}\"", row + 1, l->text, rank));
+      if (TextLabel* l = cell->m_visibleCountText.Get();
+          l && l->text != VisibleCounterCell::FormatRaceTime(time))
         problems_.push_back(fmt::format("table row {} shows the time \"{}\"", row + 1, l->text));
     }
   }
@@ -421,7 +455,8 @@ class Soak {
 };
 
 void AddSoak(CLI::App& app, AppOptions& options) {
-  soakCommand = app.add_subcommand("soak", "run many headless races with random choices and check each one's results");
+  soakCommand =
+      app.add_subcommand("soak", "run many headless races with random choices and check each one's results");
   soakCommand->fallthrough();  // --seed, --settings and --step of the main command apply
   soakCommand->add_option("--races", soakOptions.races, "races to run (default 20)")
       ->check(CLI::Range(1, 1000000))
@@ -432,7 +467,8 @@ void AddSoak(CLI::App& app, AppOptions& options) {
   soakCommand->add_option("--max-racers", soakOptions.maxRacers, "most racers a race may have (default 21)")
       ->check(CLI::Range(1, 100))
       ->type_name("N");
-  soakCommand->add_option("--track", soakOptions.track, "race only this track scene (default: every track in turn)")
+  soakCommand
+      ->add_option("--track", soakOptions.track, "race only this track scene (default: every track in turn)")
       ->check(CLI::IsMember(std::vector<std::string>(std::begin(kTrackScenes), std::end(kTrackScenes))))
       ->type_name("SCENE");
   soakCommand->callback([&options] {
@@ -441,7 +477,8 @@ void AddSoak(CLI::App& app, AppOptions& options) {
     soakOptions.settingsGiven = !options.settingsPath.empty();
     if (options.settingsPath.empty())
       options.settingsPath =
-          (std::filesystem::temp_directory_path() / ("garage-racer-soak-" + std::to_string(getpid()) + ".db")).string();
+          (std::filesystem::temp_directory_path() / ("garage-racer-soak-" + std::to_string(getpid()) + ".db"))
+              .string();
   });
 }
 

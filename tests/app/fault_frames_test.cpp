@@ -200,7 +200,8 @@ TEST_F(TrackFaults, FailedCarCopyEndsTheSetUpQuietly) {
             if (auto* race = o->GetComponent<RaceManager>())
               for (auto& t : race->CarTemplates) carTemplates.push_back(t.Name());
           s.SetCopyFailure([&](const Template& t) {
-            if (std::find(carTemplates.begin(), carTemplates.end(), t.Name()) == carTemplates.end()) return false;
+            if (std::find(carTemplates.begin(), carTemplates.end(), t.Name()) == carTemplates.end())
+              return false;
             return copies++ == failAt;
           });
         }))

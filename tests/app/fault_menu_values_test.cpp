@@ -21,20 +21,43 @@
 namespace gr {
 namespace {
 
-const std::vector<std::string> kBadValues = {
-    "-1", "-2147483648", "2147483647", "2147483648", "99999999999999999999999", "abc", " 3", "3 ", "+3", "0x10",
-    "1e3", "1.5", "NaN", "\xef\xbc\x93" /* a full-width 3 */, "\xff\xfe", "\xc3\x28", "3\xc3", "True", "true",
-    "'; DROP TABLE settings; --", "{0}", "%s%n", std::string(100000, '7'), std::string(5000, '\xe2'),
-};
+// Among them a full-width digit three (U+FF13), bytes that are no UTF-8, and a cut sequence.
+const std::vector<std::string> kBadValues = {"-1",
+                                             "-2147483648",
+                                             "2147483647",
+                                             "2147483648",
+                                             "99999999999999999999999",
+                                             "abc",
+                                             " 3",
+                                             "3 ",
+                                             "+3",
+                                             "0x10",
+                                             "1e3",
+                                             "1.5",
+                                             "NaN",
+                                             "\xef\xbc\x93",
+                                             "\xff\xfe",
+                                             "\xc3\x28",
+                                             "3\xc3",
+                                             "True",
+                                             "true",
+                                             "'; DROP TABLE settings; --",
+                                             "{0}",
+                                             "%s%n",
+                                             std::string(100000, '7'),
+                                             std::string(5000, '\xe2')};
 
-const char* const kKeys[] = {"CarColorIndex", "LapsCountIndex", "RacersCountIndex", "PlayerName", "IsPursuitOn"};
+const char* const kKeys[] = {"CarColorIndex", "LapsCountIndex", "RacersCountIndex", "PlayerName",
+                             "IsPursuitOn"};
 
 template <class T>
 T* WidgetOf(const Ref<SceneObject>& o) {
   return o ? o->GetComponent<T>() : nullptr;
 }
 
-bool Within(const Dropdown* d) { return d && d->Value() >= 0 && static_cast<size_t>(d->Value()) < d->options.size(); }
+bool Within(const Dropdown* d) {
+  return d && d->Value() >= 0 && static_cast<size_t>(d->Value()) < d->options.size();
+}
 
 std::vector<int> OptionNumbers(const Dropdown* d) {
   std::vector<int> out;
@@ -112,7 +135,8 @@ TEST_F(StoredMenuValues, MenuStartsWithSelectionsWithinItsOptions) {
       engine->RunFrames(2);
       EXPECT_NE(std::find(lapOptions.begin(), lapOptions.end(), RaceManager::LapCount), lapOptions.end())
           << RaceManager::LapCount;
-      EXPECT_NE(std::find(racerOptions.begin(), racerOptions.end(), RaceManager::RacersCount), racerOptions.end())
+      EXPECT_NE(std::find(racerOptions.begin(), racerOptions.end(), RaceManager::RacersCount),
+                racerOptions.end())
           << RaceManager::RacersCount;
       EXPECT_TRUE(RaceManager::PlayerCarColor.has_value());
       ASSERT_TRUE(RaceManager::RaceManagerObject) << "no race started from the menu";

@@ -2,9 +2,8 @@
 // disk: it starts the garage menu, says what happened in one line on stderr, plays a race from
 // the menu, and loses nothing: a damaged file is kept aside byte for byte, a sound one that
 // cannot be written still holds its values afterwards.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -99,8 +98,9 @@ void WriteBytes(const fs::path& p, const std::string& bytes) {
 }
 
 const std::map<std::string, std::string> kStored = {
-    {"CarColorIndex", "3"}, {"LapsCountIndex", "0"}, {"RacersCountIndex", "0"},
-    {"PlayerName", "Stored \"name\" {0}"}, {"IsPursuitOn", "False"}, {"Padding", std::string(20000, 'x')}};
+    {"CarColorIndex", "3"},    {"LapsCountIndex", "0"},
+    {"RacersCountIndex", "0"}, {"PlayerName", "Stored \"name\" {0}"},
+    {"IsPursuitOn", "False"},  {"Padding", std::string(20000, 'x')}};
 
 void WriteSoundDatabase(const fs::path& p) {
   SettingsStore store(p.string());
@@ -125,7 +125,9 @@ class OwnMount {
     if (mounted_) umount2(dir_.c_str(), MNT_DETACH);
   }
   bool Mounted() const { return mounted_; }
-  bool RemountReadOnly() { return mount("tmpfs", dir_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
+  bool RemountReadOnly() {
+    return mount("tmpfs", dir_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+  }
 
  private:
   fs::path dir_;
@@ -147,15 +149,13 @@ void FillUp(const fs::path& dir) {
 class FaultySettingsFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) /
-           ("gr_fault_settings_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::path(::testing::TempDir()) / ("gr_fault_settings_" + std::to_string(getpid()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     script_ = dir_ / "race.script";
     // From the menu to a race (stored choices or the first options: one lap, alone) and its results.
-    WriteBytes(script_,
-               "press ButtonOk\npress ButtonOk\nautopilot on\nwait-until-results 36000\n");
+    WriteBytes(script_, "press ButtonOk\npress ButtonOk\nautopilot on\nwait-until-results 36000\n");
   }
   void TearDown() override {
     mount_.reset();
@@ -165,16 +165,18 @@ class FaultySettingsFile : public ::testing::Test {
   // The game on `settings`: the menu's 60 frames, then a race from the menu. Both exit 0 and
   // say what happened in exactly one line on stderr, naming the file.
   void ExpectPlays(const fs::path& settings, std::optional<rlim_t> fileSizeLimit = std::nullopt) {
-    GameRun menu = RunGame({"--headless", "--settings", settings.string(), "--scene", "SceneMainMenu", "--frames", "60"},
-                       fileSizeLimit);
+    GameRun menu =
+        RunGame({"--headless", "--settings", settings.string(), "--scene", "SceneMainMenu", "--frames", "60"},
+                fileSizeLimit);
     EXPECT_EQ(menu.exitCode, 0) << menu.err;
     auto lines = menu.ErrLines();
     ASSERT_EQ(lines.size(), 1u) << "stderr:\n" << menu.err;
     EXPECT_NE(lines[0].find(settings.string()), std::string::npos) << lines[0];
     firstLine_ = lines[0];
 
-    GameRun race = RunGame({"--headless", "--settings", settings.string(), "--script", script_.string(), "--frames", "40000"},
-                       fileSizeLimit);
+    GameRun race = RunGame(
+        {"--headless", "--settings", settings.string(), "--script", script_.string(), "--frames", "40000"},
+        fileSizeLimit);
     EXPECT_EQ(race.exitCode, 0) << race.out << race.err;
     EXPECT_LE(race.ErrLines().size(), 1u) << "stderr:\n" << race.err;
   }
@@ -184,8 +186,8 @@ class FaultySettingsFile : public ::testing::Test {
     bool found = false;
     for (auto& e : fs::directory_iterator(settings.parent_path()))
       if (e.path().filename().string().rfind(settings.filename().string() + ".broken", 0) == 0 &&
-          e.path().string().find("-wal") == std::string::npos && e.path().string().find("-shm") == std::string::npos &&
-          FileBytes(e.path()) == bytes)
+          e.path().string().find("-wal") == std::string::npos &&
+          e.path().string().find("-shm") == std::string::npos && FileBytes(e.path()) == bytes)
         found = true;
     EXPECT_TRUE(found) << "the damaged file's bytes are nowhere: " << firstLine_;
   }
@@ -206,7 +208,8 @@ TEST_F(FaultySettingsFile, DamagedFilesAreKeptAsideAndTheGamePlays) {
       {"truncated inside the header", [](const std::string& s) { return s.substr(0, 50); }},
       {"zero-filled", [](const std::string& s) { return std::string(s.size(), '\0'); }},
       {"a text file", [](const std::string&) { return std::string("CarColorIndex=3\nPlayerName=me\n"); }},
-      {"binary noise", [](const std::string& s) {
+      {"binary noise",
+       [](const std::string& s) {
          std::string out(s.size(), '\0');
          uint32_t x = 12345;
          for (auto& c : out) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);

@@ -3,9 +3,8 @@
 // pipe before writing it and again once Flush has returned; the parent kills it after a random short
 // delay and reopens the file. Every reopen must find a readable file (nothing moved aside) in which
 // the keys hold one generation, no older than the last flushed and no newer than the last begun.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,7 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kKeys[] = {"CarColorIndex", "LapsCountIndex", "RacersCountIndex", "PlayerName", "IsPursuitOn"};
+const char* const kKeys[] = {"CarColorIndex", "LapsCountIndex", "RacersCountIndex", "PlayerName",
+                             "IsPursuitOn"};
 // A value larger than a page, so one flush spans several pages of the file.
 constexpr const char* kBlobKey = "Blob";
 constexpr size_t kBlobRepeats = 600;
@@ -125,7 +125,8 @@ void KillWriterAfter(const std::string& path, Generations& g, int delayMicros) {
 void ExpectConsistent(const std::string& path, const Generations& g, int round) {
   SettingsStore store(path);
   ASSERT_TRUE(store.Persistent()) << "round " << round << ": the file could not be reopened";
-  ASSERT_FALSE(AnyMovedAside(fs::path(path).parent_path())) << "round " << round << ": the file was moved aside";
+  ASSERT_FALSE(AnyMovedAside(fs::path(path).parent_path()))
+      << "round " << round << ": the file was moved aside";
   std::optional<uint64_t> seen;
   for (const char* key : kKeys) {
     const std::string value = store.Get(key);
