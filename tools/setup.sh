@@ -89,6 +89,7 @@ case "$mode" in
     configure build-asan Debug -DGR_SANITIZE=ON -DGR_BUILD_BENCH=OFF
     build build-asan
     ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1} \
+      LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tools/lsan.supp:print_suppressions=0} \
       UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
       run_tests build-asan
     ;;

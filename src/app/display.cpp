@@ -33,7 +33,9 @@ bool InitVideoOrExplain() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    PrintNoDisplay(std::string("cannot open it: ") + SDL_GetError());
+    const std::string why = SDL_GetError();
+    SDL_Quit();  // what the failed start did get going (D-Bus) is let go again
+    PrintNoDisplay("cannot open it: " + why);
     return false;
   }
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
