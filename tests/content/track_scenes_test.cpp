@@ -186,6 +186,32 @@ TEST_P(TrackScenes, SceneryStaysModest) {
 std::string SceneName(const ::testing::TestParamInfo<std::string>& info) { return info.param; }
 INSTANTIATE_TEST_SUITE_P(EightTracks, TrackScenes, ::testing::ValuesIn(TrackSceneNames()), SceneName);
 
+TEST(TrackScenes, RussianDeviceSeesTheRaceInRussian) {
+  // The screen's Localizer starts before the race controller, which looks up its HUD words.
+  EngineOptions options;
+  options.language = SystemLanguage::Russian;
+  Engine engine(options);
+  RegisterColourMaterials();
+  RegisterTrackScenes(engine);
+  ApplyRaceSettings(RaceRequest());
+  ASSERT_TRUE(engine.LoadSceneNow("SceneDesert"));
+  engine.RunFrames(3);
+  RaceManager* race = FindRaceManager(*engine.CurrentScene());
+  const std::string lap = race->LapPositionText->GetComponent<TextLabel>()->text;
+  EXPECT_EQ(lap.rfind("Круг ", 0), 0u) << lap;
+  EXPECT_NE(lap.find("Место "), std::string::npos) << lap;
+  EXPECT_NE(race->SpeedText->GetComponent<TextLabel>()->text.find("Км/ч"), std::string::npos);
+  std::vector<TextLabel*> labels;
+  race->MenuPanel->GetComponentsInChildren<TextLabel>(labels);
+  std::set<std::string> texts;
+  for (auto* l : labels) texts.insert(l->text);
+  EXPECT_TRUE(texts.count("Пауза"));
+  EXPECT_TRUE(texts.count("Назад"));
+  EXPECT_TRUE(texts.count("Выход"));
+  Localizer::currentLanguage.reset();
+  Localizer::dictionary.reset();
+}
+
 TEST(TrackScenes, EachTrackHasItsOwnLook) {
   std::set<std::tuple<float, float, float>> skies;
   std::set<std::string> scenery;
