@@ -168,13 +168,15 @@ TEST_F(SettingsKillTest, EveryRestartFindsTheOldOrTheNewValues) {
   std::mt19937 rng(20270101);
   std::uniform_int_distribution<int> delay(0, 12000);
   Generations g;
-  for (int round = 0; round < 150; ++round) {
+  // 150 rounds, and more on a slow machine until a hundred flushes have been cut short: the kills
+  // must land among the writes, not only while the file opens.
+  int round = 0;
+  for (; round < 150 || (g.flushed < 100 && round < 600); ++round) {
     KillWriterAfter(path, g, delay(rng));
     ExpectConsistent(path, g, round);
     if (HasFatalFailure()) return;
   }
-  // The rounds did reach the flushes (otherwise the check above proved little).
-  EXPECT_GT(g.flushed, 100u);
+  EXPECT_GE(g.flushed, 100u) << "only " << g.flushed << " flushes in " << round << " rounds";
 }
 
 TEST_F(SettingsKillTest, KilledWhileCreatingTheFile) {
