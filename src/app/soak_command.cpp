@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -166,7 +167,15 @@ class Soak {
         if (soakOptions.track == kTrackScenes[t]) track = t;
       Random::Seed(seed_ * 1000003u + static_cast<uint64_t>(i));
       const double before = engine_.Time().unscaledTime;
-      std::vector<std::string> problems = OneRace(i, track);
+      std::vector<std::string> problems;
+      try {
+        problems = OneRace(i, track);
+      } catch (const std::exception& e) {
+        // A throwing component ends its frame; the next race starts from a fresh menu.
+        problems = problems_;
+        problems.push_back(std::string("an exception left the frame: ") + e.what());
+        if (engine_.HasScene("SceneMainMenu")) engine_.LoadSceneNow("SceneMainMenu");
+      }
       simulated += engine_.Time().unscaledTime - before;
       if (!problems.empty()) ++failures;
       std::printf(
