@@ -59,6 +59,7 @@ SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
   if ((raw->parent_ && raw->parent_->removed_) || ending_) {
     raw->removed_ = true;
     anyRemoved_ = true;
+    ++activityEpoch_;
   }
   return raw;
 }

@@ -146,6 +146,7 @@ class Scene {
   std::vector<SceneSystem*> systemOrder_;
   std::function<bool(const Template&)> copyFails_;
   bool anyRemoved_ = false;
+  uint64_t activityEpoch_ = 1;  // see SceneObject::ActiveInHierarchy
   bool ending_ = false;
 
   friend class SceneObject;

@@ -10,9 +10,17 @@ SceneObject::SceneObject(Scene& scene, std::string name) : scene_(&scene), name_
 SceneObject::~SceneObject() = default;
 
 bool SceneObject::ActiveInHierarchy() const {
-  for (const SceneObject* o = this; o; o = o->parent_)
-    if (!o->active_ || o->removed_) return false;
-  return true;
+  if (activeStamp_ == scene_->activityEpoch_) return activeCached_;
+  bool active = active_ && !removed_ && (!parent_ || parent_->ActiveInHierarchy());
+  activeCached_ = active;
+  activeStamp_ = scene_->activityEpoch_;
+  return active;
+}
+
+void SceneObject::SetActive(bool active) {
+  if (active == active_) return;
+  active_ = active;
+  ++scene_->activityEpoch_;
 }
 
 Mat4 SceneObject::WorldMatrix() const {
@@ -65,6 +73,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
     roots.erase(std::remove(roots.begin(), roots.end(), this), roots.end());
   }
   parent_ = parent;
+  ++scene_->activityEpoch_;
   if (parent_)
     parent_->children_.push_back(this);
   else
@@ -144,6 +153,7 @@ void SceneObject::Destroy(double delaySeconds) {
 void SceneObject::RemoveSubtree() {
   if (removed_) return;
   removed_ = true;
+  ++scene_->activityEpoch_;
   for (auto& c : components_)
     if (!c->removed_) {
       c->removed_ = true;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <any>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,7 +35,7 @@ class SceneObject final : public Object {
   bool ActiveSelf() const { return active_; }
   /// Active itself and every ancestor active: only then do its components run and does it draw.
   bool ActiveInHierarchy() const;
-  void SetActive(bool active) { active_ = active; }
+  void SetActive(bool active);
 
   // --- transform (world unless named Local; rotations are quaternions)
   Vec3 Position() const;
@@ -141,6 +142,10 @@ class SceneObject final : public Object {
   Scene* scene_;
   std::string name_;
   bool active_ = true;
+  // ActiveInHierarchy is asked for every component on every pass: cached until any object's
+  // activity, parent or removal changes (the scene's activity epoch).
+  mutable uint64_t activeStamp_ = 0;
+  mutable bool activeCached_ = false;
   Vec3 localPosition_{0.0f};
   Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 localScale_{1.0f};
