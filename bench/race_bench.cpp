@@ -9,8 +9,8 @@
 //   one race. sim_x is simulated seconds per second of wall clock (target >= 300);
 //   cpu_us_per_car_sim_s is CPU microseconds per car per simulated second (target <= 400).
 //
-// The track scenes have 16 grid slots: a race asked for 21 cars puts 16 on the grid, and the
-// counter "cars" says how many raced.
+// The frame benchmarks race on "SceneRodnyeProstory" rebuilt with a grid of 24 slots (the game's
+// tracks have 16), so that 21 cars fit; the counter "cars" says how many raced.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -20,6 +20,9 @@
 
 #include "content/content.hpp"
 #include "content/headless_race.hpp"
+#include "content/track_builder.hpp"
+#include "content/track_data.hpp"
+#include "content/track_geometry.hpp"
 #include "platform/engine.hpp"
 #include "platform/immediate_gui.hpp"
 #include "platform/log.hpp"
@@ -42,6 +45,18 @@ double CpuSeconds() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
+// "SceneRodnyeProstory" with a grid of 24 slots (the game's tracks have 16), so that the frame
+// benchmarks can put 21 cars on it. Its assets are made once for the whole run.
+constexpr const char* kWideGridScene = "BenchRodnyeProstory24";
+void RegisterWideGridScene(Engine& engine) {
+  static const std::shared_ptr<const TrackAssets> assets = [] {
+    TrackData data = LoadTrackData(TrackAssetDir() + "/SceneRodnyeProstory.track");
+    data.gridSlots = 24;
+    return MakeTrackAssets(std::make_shared<const TrackGeometry>(std::move(data)));
+  }();
+  engine.RegisterScene(kWideGridScene, [](Scene& scene) { BuildTrackScene(scene, *assets); });
+}
+
 struct TrackRace {
   std::unique_ptr<Engine> engine;
   PlayerAutopilot pilot;
@@ -54,6 +69,7 @@ struct TrackRace {
     o.seed = 7;
     engine = std::make_unique<Engine>(o);
     RegisterContent(*engine);
+    RegisterWideGridScene(*engine);
     engine->AddFrameListener([this](Engine& e, double) {
       if (RaceManager* race = Race()) pilot.Step(e, *race);
     });
@@ -116,7 +132,7 @@ struct TrackRace {
 };
 
 void FrameBench(benchmark::State& state, bool physics) {
-  TrackRace race(kTracks[0], static_cast<int>(state.range(0)), 1000);
+  TrackRace race(kWideGridScene, static_cast<int>(state.range(0)), 1000);
   race.GetGoing();
   if (!race.Started()) {
     state.SkipWithError("the race did not start");
