@@ -425,6 +425,7 @@ class Soak {
     if (table->RowCount() != static_cast<int>(results.size()))
       problems_.push_back(
           fmt::format("the table has {} rows for {} results", table->RowCount(), results.size()));
+    if (table->VisibleRows().empty()) problems_.push_back("the results table shows no rows");
     for (int row : table->VisibleRows()) {
       SceneObject* cellObject = table->CellForRow(row);
       auto* cell = cellObject ? cellObject->GetComponent<VisibleCounterCell>() : nullptr;
