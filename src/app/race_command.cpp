@@ -129,9 +129,10 @@ std::optional<int> RunRace(const CLI::App&, const AppOptions& app, Engine& engin
   std::string error;
   const std::string scene = *SceneOf(raceOptions.track, error);
   if (!engine.HasScene(scene)) {
-    // The track's file is bad; its warning went out when the content was registered.
-    PrintUsageError(fmt::format("the track scene \"{}\" could not be built (see the warning above)", scene));
-    return 2;
+    // The track's file is bad; its warning, naming the fault, went out when the content was registered.
+    std::fprintf(stderr, "garage-racer: the track scene \"%s\" could not be built (see the warning above)\n",
+                 scene.c_str());
+    return 1;
   }
   // The grid's size limits the racers; it is the track's data, so it is checked now.
   const int slots = LoadTrackGeometry(scene)->Data().gridSlots;

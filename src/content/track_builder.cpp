@@ -188,12 +188,13 @@ void BuildTrackScene(Scene& s, const TrackAssets& assets) {
   net->AddComponent<BoxCollider>(Vec3(d.terrainSize, 1.0f, d.terrainSize));
   SceneObject* road = Renderer(s, "Road", nullptr, assets.road.mesh, assets.road.materials);
   road->GetComponent<MeshRenderer>()->castShadow = false;
-  // The tyres' grip is the vehicle's own; this friction is what the bodywork meets. Slippery, so
-  // that a car touching a barrier slides along it instead of being pinned against it.
+  // The tyres' grip is the vehicle's own; this friction is what the bodywork meets: low enough that
+  // a car glancing off a barrier slides along it, high enough that one pressed against it stops
+  // (and its stuck recovery backs it out) rather than creeping along the wall for ever.
   for (size_t i = 0; i < assets.road.colliders.size(); ++i) {
     const ColliderPiece& piece = assets.road.colliders[i];
     SceneObject* o = s.CreateObject(fmt::format("RoadCollider {}", i), road);
-    o->AddComponent<MeshCollider>(piece.vertices, piece.indices)->friction = 0.05f;
+    o->AddComponent<MeshCollider>(piece.vertices, piece.indices)->friction = 0.3f;
   }
   SceneObject* scenery = s.CreateObject("Scenery");
   for (size_t i = 0; i < assets.scenery.size(); ++i)
