@@ -88,8 +88,8 @@ RaceUi BuildRaceUi(Scene& s, const std::string& title) {
   // --- heads-up display: read-outs top left, speed at the bottom centre
   ui.lapPositionText = Widget(s, "LapPositionText", ui.canvas, {0, 0}, {0, 0}, {24, 18}, {380, 84});
   Label(ui.lapPositionText, "", 30, TextAlign::Left);
-  // The track's name under the read-outs, out of the way of the countdown above the car.
-  Label(Widget(s, "TrackTitle", ui.canvas, {0, 0}, {0, 0}, {24, 104}, {380, 30}), title, 22, TextAlign::Left,
+  // The track's name at the top right, beside the pause button and clear of the countdown.
+  Label(Widget(s, "TrackTitle", ui.canvas, {1, 0}, {1, 0}, {-120, 40}, {420, 30}), title, 22, TextAlign::Right,
         {1, 1, 1, 0.7f});
 
   SceneObject* dial = Widget(s, "SpeedometerDial", ui.canvas, {0.5f, 1}, {0.5f, 1}, {0, -12}, {170, 170});
