@@ -65,8 +65,9 @@ build() {
   cmake --build "$1" -j "$(jobs_count)"
 }
 
+# run_tests DIR [ctest args...]
 run_tests() {
-  ctest --test-dir "$1" --output-on-failure -j "$(jobs_count)"
+  ctest --test-dir "$1" --output-on-failure -j "$(jobs_count)" "${@:2}"
 }
 
 mode=${1:-build}
@@ -88,10 +89,14 @@ case "$mode" in
     # Benchmarks say nothing under the sanitizers: they are not built.
     configure build-asan Debug -DGR_SANITIZE=ON -DGR_BUILD_BENCH=OFF
     build build-asan
-    ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1} \
-      LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tools/lsan.supp:print_suppressions=0} \
-      UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
-      run_tests build-asan
+    asan=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}
+    export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tools/lsan.supp:print_suppressions=0}
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+    # The software GL driver leaks a little in every test that opens a window, from code unloaded
+    # before the leak report, so nothing can tell its leaks from ours: those tests run with every
+    # check but the leak check. (They are the tests with "Window" in their names.)
+    ASAN_OPTIONS=$asan run_tests build-asan -E Window
+    ASAN_OPTIONS=$asan:detect_leaks=0 run_tests build-asan -R Window
     ;;
   -h | --help | help)
     sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'

@@ -93,7 +93,7 @@ TEST(CommandLine, HeadlessRunsItsFramesAndExits0) {
   }
 }
 
-TEST(CommandLine, WithoutADisplayAWindowedRunSaysSoInOneLineAndExits1) {
+TEST(CommandLine, WithoutADisplayTheGameSaysSoInOneLineAndExits1) {
   Outcome r = Game("");
   EXPECT_EQ(r.code, 1) << r.err;
   EXPECT_EQ(r.ErrLines(), 1) << r.err;
