@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/audio/audio_mixer.hpp"
@@ -9,7 +11,26 @@
 
 namespace gr {
 
+namespace {
+// Without a sound card or a sound server, asking the audio libraries only fills the terminal with
+// their complaints: look first.
+bool SoundOutputLikely() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (std::getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER")) return true;
+  if (fs::exists("/dev/snd", ec)) return true;
+  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run)
+    for (const char* socket : {"/pulse/native", "/pipewire-0"})
+      if (fs::exists(std::string(run) + socket, ec)) return true;
+  return false;
+}
+}  // namespace
+
 AudioDevice::AudioDevice(AudioMixer& mixer) : mixer_(mixer) {
+  if (!SoundOutputLikely()) {
+    Log::Write("no sound card or sound server found; playing silently");
+    return;
+  }
   if (!(SDL_WasInit(SDL_INIT_AUDIO) & SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Log::Write(std::string("no audio: ") + SDL_GetError());
     return;
