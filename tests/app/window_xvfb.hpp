@@ -3,6 +3,7 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,6 +54,8 @@ class Xvfb {
       pid_t pid = ::fork();
       if (pid < 0) return false;
       if (pid == 0) {
+        // The server goes with the test, even when the test is killed.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         // Quiet child: Xvfb's start-up chatter is not the test's output.
         std::freopen("/dev/null", "w", stdout);
         std::freopen("/dev/null", "w", stderr);

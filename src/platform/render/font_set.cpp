@@ -25,13 +25,14 @@ float ScaleFor(float screenHeight) { return std::clamp(screenHeight / 720.0f, 0.
 
 std::string FontSet::FindFontFile() {
   std::string found;
-  if (FcInit()) {
+  // A configuration of our own, destroyed after the look-up: the process-wide one would stay.
+  if (FcConfig* config = FcInitLoadConfigAndFonts()) {
     FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans:lang=ru"));
     if (pat) {
-      FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+      FcConfigSubstitute(config, pat, FcMatchPattern);
       FcDefaultSubstitute(pat);
       FcResult result = FcResultNoMatch;
-      FcPattern* match = FcFontMatch(nullptr, pat, &result);
+      FcPattern* match = FcFontMatch(config, pat, &result);
       if (match) {
         FcChar8* file = nullptr;
         FcLangSet* langs = nullptr;
@@ -47,6 +48,7 @@ std::string FontSet::FindFontFile() {
       }
       FcPatternDestroy(pat);
     }
+    FcConfigDestroy(config);
   }
   if (found.empty() && std::filesystem::exists(kFallbackFont)) found = kFallbackFont;
   return found;

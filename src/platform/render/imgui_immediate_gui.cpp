@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace gr {
@@ -65,8 +67,8 @@ bool ImGuiImmediateGui::Button(const PixelRect& r, std::string_view text) {
   ImGui::SetCursorScreenPos({r.x, r.y});
   ImGui::PushID(++id_);
   PushTint();
-  std::string label(text);
-  bool clicked = ImGui::Button(label.empty() ? "##button" : label.c_str(), {r.width, r.height});
+  label_.assign(text.empty() ? std::string_view("##button") : text);
+  bool clicked = ImGui::Button(label_.c_str(), {r.width, r.height});
   PopTint();
   ImGui::PopID();
   return clicked;
@@ -77,10 +79,10 @@ bool ImGuiImmediateGui::Toggle(const PixelRect& r, bool on, std::string_view tex
   ImGui::SetCursorScreenPos({r.x, r.y + std::max(0.0f, (r.height - ImGui::GetFrameHeight()) * 0.5f)});
   ImGui::PushID(++id_);
   PushTint();
-  std::string label(text);
+  label_.assign(text.empty() ? std::string_view("##toggle") : text);
   bool v = on;
   ImGui::PushClipRect({r.x, r.y}, {r.x + r.width, r.y + r.height}, true);
-  ImGui::Checkbox(label.empty() ? "##toggle" : label.c_str(), &v);
+  ImGui::Checkbox(label_.c_str(), &v);
   ImGui::PopClipRect();
   PopTint();
   ImGui::PopID();

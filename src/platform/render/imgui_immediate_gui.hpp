@@ -4,6 +4,8 @@
 // runs the scene's OnGui calls and closes it.
 #pragma once
 
+#include <string>
+
 #include "platform/immediate_gui.hpp"
 
 struct ImFont;
@@ -31,6 +33,7 @@ class ImGuiImmediateGui final : public ImmediateGui {
   int id_ = 0;
   bool open_ = false;
   ImFont* font_ = nullptr;
+  std::string label_;  // reused: ImGui wants terminated strings
 };
 
 }  // namespace gr

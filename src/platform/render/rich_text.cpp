@@ -1,5 +1,6 @@
 #include "platform/render/rich_text.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 
@@ -52,24 +53,38 @@ bool LooksLikeTag(std::string_view tag) {
 }  // namespace
 
 void ParseRichText(std::string_view text, const Color& base, std::vector<RichSpan>& out) {
-  out.clear();
-  std::vector<Color> colors{base};
+  // Spans are reused from the last call (their strings keep their capacity): labels are parsed
+  // every frame.
+  size_t used = 0;
+  auto push = [&](std::string_view t, const Color& c, bool b, bool nl) {
+    if (used == out.size()) out.emplace_back();
+    RichSpan& sp = out[used++];
+    sp.text.assign(t);
+    sp.color = c;
+    sp.bold = b;
+    sp.newLine = nl;
+  };
+  // A fixed colour stack: nesting deeper than it keeps the innermost colour it holds.
+  constexpr int kDepth = 16;
+  Color colors[kDepth] = {base};
+  int depth = 0, pushed = 0;
   int bold = 0;
   bool newLine = false;
-  std::string current;
-  auto flush = [&] {
-    if (current.empty()) return;
-    out.push_back({current, colors.back(), bold > 0, newLine});
-    newLine = false;
-    current.clear();
+  size_t start = 0;  // the current run of plain text is text[start, i)
+  auto flush = [&](size_t end) {
+    if (end > start) {
+      push(text.substr(start, end - start), colors[depth], bold > 0, newLine);
+      newLine = false;
+    }
   };
-  for (size_t i = 0; i < text.size();) {
+  size_t i = 0;
+  while (i < text.size()) {
     char c = text[i];
     if (c == '\n') {
-      flush();
-      if (newLine) out.push_back({"", colors.back(), bold > 0, true});  // an empty line keeps its place
+      flush(i);
+      if (newLine) push("", colors[depth], bold > 0, true);  // an empty line keeps its place
       newLine = true;
-      ++i;
+      start = ++i;
       continue;
     }
     if (c == '<') {
@@ -77,26 +92,29 @@ void ParseRichText(std::string_view text, const Color& base, std::vector<RichSpa
       if (close != std::string_view::npos) {
         std::string_view tag = text.substr(i + 1, close - i - 1);
         if (LooksLikeTag(tag)) {
-          flush();
+          flush(i);
           if (tag == "b") {
             ++bold;
           } else if (tag == "/b") {
             if (bold > 0) --bold;
           } else if (tag.substr(0, 6) == "color=") {
-            colors.push_back(ParseColor(tag.substr(6)).value_or(colors.back()));
+            Color next = ParseColor(tag.substr(6)).value_or(colors[depth]);
+            if (++pushed < kDepth) colors[pushed] = next;
+            depth = std::min(pushed, kDepth - 1);
           } else if (tag == "/color") {
-            if (colors.size() > 1) colors.pop_back();
+            if (pushed > 0) --pushed;
+            depth = std::min(pushed, kDepth - 1);
           }
-          i = close + 1;
+          start = i = close + 1;
           continue;
         }
       }
     }
-    current += c;
     ++i;
   }
-  flush();
-  if (newLine) out.push_back({"", colors.back(), bold > 0, true});
+  flush(i);
+  if (newLine) push("", colors[depth], bold > 0, true);
+  out.resize(used);
 }
 
 std::string StripRichText(std::string_view text) {

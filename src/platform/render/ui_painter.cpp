@@ -282,7 +282,8 @@ void UiPainter::DrawAds(const AdOverlay& overlay, int width, int height, ImDrawL
     ImVec2 a{r[0], r[1]}, z{r[0] + r[2], r[1] + r[3]};
     dl->AddRectFilled(a, z, Col(Color(0.95f, 0.93f, 0.85f, 1)));
     dl->AddRect(a, z, Col(Color(0.4f, 0.4f, 0.4f, 1)), 0.0f, 0, std::max(1.0f, s));
-    DrawText(dl, ("Ad  " + b.caption).c_str(), 14.0f * s, {r[0] + 6 * s, r[1], r[2] - 12 * s, r[3]}, TextAlign::Center,
+    text_.assign("Ad  ").append(b.caption);
+    DrawText(dl, text_.c_str(), 14.0f * s, {r[0] + 6 * s, r[1], r[2] - 12 * s, r[3]}, TextAlign::Center,
              Color(0.2f, 0.2f, 0.2f, 1));
   }
   if (const auto* top = overlay.TopFullScreen()) {

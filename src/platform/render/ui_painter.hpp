@@ -3,6 +3,7 @@
 // "arrow-right", "arrow-up", "arrow-down", "pause", "frame" (an outline); others draw as a box.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/math.hpp"
@@ -45,6 +46,7 @@ class UiPainter {
   const FontSet* fonts_;
   std::vector<RichSpan> spans_;
   std::vector<int> order_;
+  std::string text_;
 };
 
 }  // namespace gr

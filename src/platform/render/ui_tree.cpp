@@ -51,8 +51,10 @@ void UiTree::Build(Scene& scene, int width, int height) {
   width_ = width;
   height_ = height;
   for (SceneObject* root : scene.Roots()) FindCanvases(*root);
-  std::stable_sort(canvases_.begin(), canvases_.end(),
-                   [](const CanvasRoot& a, const CanvasRoot& b) { return a.sortOrder < b.sortOrder; });
+  // Sort order, then scene order (std::sort with a tie-break: stable_sort would allocate).
+  std::sort(canvases_.begin(), canvases_.end(), [](const CanvasRoot& a, const CanvasRoot& b) {
+    return a.sortOrder != b.sortOrder ? a.sortOrder < b.sortOrder : a.order < b.order;
+  });
   const PixelRect screen{0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)};
   for (const auto& c : canvases_) {
     auto* canvas = c.object->GetComponent<Canvas>();

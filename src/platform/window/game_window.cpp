@@ -377,6 +377,12 @@ void GameWindow::Frame(double seconds) {
 void GameWindow::RunGuiPass(Scene& scene) {
   drewFrame_ = true;
   const int w = drawW_, h = drawH_;
+  if (w <= 0 || h <= 0) {
+    // Minimised: nothing to draw, but the components' GUI calls still run (their controls
+    // report nothing while no pass is open).
+    scene.GuiPass();
+    return;
+  }
   if (fonts_.NeedsReload(static_cast<float>(h))) {
     ImGui_ImplOpenGL3_DestroyFontsTexture();
     std::string why;
