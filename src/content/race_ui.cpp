@@ -144,20 +144,20 @@ RaceUi BuildRaceUi(Scene& s, const std::string& title) {
   ui.menuPanel->SetActive(false);
 
   // --- results: a title, the table of names and times, OK
-  ui.raceResults = Widget(s, "RaceResults", ui.canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {640, 700});
+  ui.raceResults = Widget(s, "RaceResults", ui.canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {640, 620});
   Picture(ui.raceResults, kPanel, "rounded");
   Label(Widget(s, "Title", ui.raceResults, {0.5f, 0}, {0.5f, 0}, {0, 20}, {600, 60}), "Results", 42);
-  SceneObject* table = Widget(s, "Table", ui.raceResults, {0.5f, 0}, {0.5f, 0}, {0, 92}, {580, 400});
+  SceneObject* table = Widget(s, "Table", ui.raceResults, {0.5f, 0}, {0.5f, 0}, {0, 92}, {580, 320});
   auto* tableView = table->AddComponent<TableView>();
   ui.simpleViewController = s.CreateObject("SimpleViewController", ui.raceResults);
   auto* source = ui.simpleViewController->AddComponent<SimpleTableViewController>();
   source->m_tableView = tableView;
   source->m_cellTemplate = MakeResultRowTemplate();
   ui.estimateFootnote =
-      Widget(s, "EstimateFootnote", ui.raceResults, {0.5f, 0}, {0.5f, 0}, {0, 498}, {580, 30});
+      Widget(s, "EstimateFootnote", ui.raceResults, {0.5f, 0}, {0.5f, 0}, {0, 416}, {580, 30});
   Label(ui.estimateFootnote, "* still racing: time estimated", 20, TextAlign::Left, {1, 1, 1, 0.75f});
   ui.estimateFootnote->SetActive(false);
-  ui.bestTimeText = Widget(s, "BestTimeText", ui.raceResults, {0.5f, 0}, {0.5f, 0}, {0, 532}, {580, 40});
+  ui.bestTimeText = Widget(s, "BestTimeText", ui.raceResults, {0.5f, 0}, {0.5f, 0}, {0, 450}, {580, 40});
   Label(ui.bestTimeText, "", 28, TextAlign::Center, {1.0f, 0.85f, 0.3f, 1.0f});
   ui.buttonOk = TextButton(s, "ButtonOk", ui.raceResults, -24, "OK");
   ui.buttonRestartResults = TextButton(s, "ButtonRestartResults", ui.raceResults, -24, "Restart");

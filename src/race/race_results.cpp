@@ -61,6 +61,7 @@ void RaceManager::StopRaceShowResults() {
   };
   if (SceneObject* o = RaceResults.Get()) o->SetActive(true);
   hide(LapPositionText);
+  hide(LapTimerText);
   hide(SpeedText);
   hide(Speedometer);
   hide(AccelButton);
