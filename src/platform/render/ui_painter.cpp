@@ -79,6 +79,22 @@ void DrawMap(const MapWidget& m, const PixelRect& r, float alpha, float scale, I
   }
 }
 
+// A needle turns about its rectangle's pivot by its object's own rotation about Z (a positive
+// angle turns it anticlockwise, as a dial's needle is turned).
+void DrawNeedle(ImDrawList* dl, const SceneObject& o, const PixelRect& r, ImU32 col) {
+  const Quat q = o.LocalRotation();
+  const float angle = 2.0f * std::atan2(q.z, q.w);  // radians about +Z
+  Vec2 pivot{0.5f, 1.0f};
+  if (auto* ui = o.GetComponent<UiRect>()) pivot = ui->pivot;
+  const ImVec2 p{r.x + r.width * pivot.x, r.y + r.height * pivot.y};
+  // Screen y runs down: anticlockwise on screen is a negative turn in these coordinates.
+  const float c = std::cos(angle), sn = std::sin(angle);
+  auto turn = [&](float x, float y) { return ImVec2(p.x + x * c + y * sn, p.y - x * sn + y * c); };
+  const float x0 = -r.width * pivot.x, x1 = r.width * (1.0f - pivot.x);
+  const float y0 = -r.height * pivot.y, y1 = r.height * (1.0f - pivot.y);
+  dl->AddQuadFilled(turn(x0, y0), turn(x1, y0), turn(x1, y1), turn(x0, y1), col);
+}
+
 // Line by line: [begin, end) of each line of a text.
 template <class Fn>
 void ForEachLine(const char* text, Fn fn) {
@@ -186,7 +202,10 @@ void UiPainter::DrawElement(const UiElement& e, const UiInput& input, ImDrawList
   if (e.image) {
     Color c = e.image->color;
     if (pressed) c = Shade(c, 0.72f);
-    DrawSprite(dl, e.image->sprite, r, Col(c, alpha), s);
+    if (e.image->sprite == "needle" && e.object)
+      DrawNeedle(dl, *e.object, r, Col(c, alpha));
+    else
+      DrawSprite(dl, e.image->sprite, r, Col(c, alpha), s);
   } else if (e.button || e.dropdown || e.input) {
     Color bg = e.input ? Color(0.95f, 0.95f, 0.95f, 0.92f) : Color(0.12f, 0.14f, 0.18f, 0.78f);
     if (pressed) bg = Color(0.25f, 0.3f, 0.4f, 0.9f);
