@@ -112,6 +112,7 @@ void PrintFrameStats(const FrameStats& stats, const RenderStats& last) {
   double mean = sum / static_cast<double>(v.size());
   std::printf("frame stats: %zu frames, mean %.3f ms (%.1f frames/s), median %.3f ms, p95 %.3f ms, worst %.3f ms\n",
               v.size(), mean * 1e3, 1.0 / mean, pct(0.5) * 1e3, pct(0.95) * 1e3, v.back() * 1e3);
+  std::printf("before presenting: mean %.3f ms a frame\n", stats.MeanWork(10) * 1e3);
   std::printf("last frame: %d draw calls, %d shadow draw calls, %d meshes culled, %lld triangles\n", last.drawCalls,
               last.shadowDrawCalls, last.meshesCulled, static_cast<long long>(last.triangles));
 }

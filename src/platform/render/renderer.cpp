@@ -68,6 +68,13 @@ GLuint MakeVertexArray2D(const float* data, size_t bytes, GLuint& vbo) {
   return vao;
 }
 
+// A wide, flat, level mesh (a floor, a road, a plinth top) shadows nothing but what lies under
+// it, yet would fill the whole shadow map: software GL pays for every texel.
+bool IsFlatGround(const DrawItem& it) {
+  Vec3 e = it.boundsMax - it.boundsMin;
+  return e.y < 0.3f && std::max(e.x, e.z) > 8.0f;
+}
+
 }  // namespace
 
 int CullItems(const Frustum& frustum, const std::vector<DrawItem>& in, std::vector<DrawItem>& out) {
@@ -279,7 +286,8 @@ bool Renderer::EnsureShadowMap() {
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
   glGenTextures(1, &shadowTex_);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  // 16 bits are enough over the light's short depth range and halve the memory traffic.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -398,13 +406,18 @@ void Renderer::Render(Scene& scene, int width, int height) {
 
   // Culling: opaque and blended slots in view; shadow casters are culled by the light instead.
   Frustum frustum = Frustum::FromMatrix(viewProj_);
+  // Screen size of a bounding sphere: its radius over the distance, in pixels of the view height.
+  const float pixelsPerUnit = static_cast<float>(height) * 0.5f / tanHalfFov_;
   for (const auto& it : candidates_) {
-    if (!frustum.IntersectsBox(it.boundsMin, it.boundsMax)) {
+    Vec3 c = (it.boundsMin + it.boundsMax) * 0.5f;
+    float radius = 0.5f * glm::length(it.boundsMax - it.boundsMin);
+    float dist = glm::length(c - cameraPos_);
+    bool tiny = dist > radius && 2.0f * radius * pixelsPerUnit < options_.minScreenPixels * dist;
+    if (tiny || !frustum.IntersectsBox(it.boundsMin, it.boundsMax)) {
       ++stats_.meshesCulled;
       continue;
     }
     DrawItem d = it;
-    Vec3 c = (it.boundsMin + it.boundsMax) * 0.5f;
     d.viewDepth = -(view_ * Vec4(c, 1.0f)).z;
     if (it.material->mainColor.w < 0.999f)
       blended_.push_back(d);
@@ -449,7 +462,9 @@ void Renderer::ComputeLight(const SceneEnvironment& env) {
   Vec3 forward = camera_->Forward();
   Vec3 center = cameraPos_ + forward * (d * 0.4f);
   Vec3 up = std::fabs(sunDir_.y) > 0.99f ? Vec3(0.0f, 0.0f, 1.0f) : kWorldUp;
-  const float back = 400.0f;
+  // Depth range of the light's view: casters up to `back` units sunwards of the focus count.
+  const float back = 150.0f;
+  shadowDepthPerUnit_ = 1.0f / (back * 2.0f - 1.0f);
   Mat4 lightView = glm::lookAt(center - sunDir_ * back, center, up);
   // Snap the centre to whole texels so shadows do not shimmer while the camera moves.
   int size = std::max(shadowSize_, 256);
@@ -475,6 +490,7 @@ void Renderer::ShadowPass() {
   const GpuMesh* g = nullptr;
   for (const auto& it : candidates_) {
     if (!it.castShadow || it.material->mainColor.w < 0.999f || it.material->emissive) continue;
+    if (IsFlatGround(it)) continue;
     if (!light.IntersectsBox(it.boundsMin, it.boundsMax)) continue;
     if (it.gpuMesh != boundMesh) {
       g = meshes_.at(it.gpuMesh).get();
@@ -532,6 +548,7 @@ void Renderer::DrawLit(const GlProgram& program, const SceneEnvironment& env, co
   glUniform3f(program.Uniform("uFogColor"), env.fogColor.x, env.fogColor.y, env.fogColor.z);
   glUniform1f(program.Uniform("uFogDensity"), std::max(0.0f, env.fogDensity));
   glUniform1f(program.Uniform("uUseShadow"), shadowsThisFrame_ ? 1.0f : 0.0f);
+  glUniform1f(program.Uniform("uShadowDepthPerUnit"), shadowDepthPerUnit_);
 
   const int modelLoc = program.Uniform("uModel"), normalLoc = program.Uniform("uNormalMatrix");
   const int colorLoc = program.Uniform("uColor"), glossLoc = program.Uniform("uGloss");

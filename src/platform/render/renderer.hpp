@@ -35,6 +35,9 @@ struct RenderOptions {
   int shadowMapSize = 1024;
   /// How far ahead of the camera shadows reach, world units.
   float shadowDistance = 80.0f;
+  /// Meshes whose bounds span fewer screen pixels than this are not drawn (far pebbles and posts:
+  /// invisible, yet each costs a draw call and its vertices).
+  float minScreenPixels = 1.5f;
 };
 
 struct RenderStats {
@@ -128,6 +131,7 @@ class Renderer {
   Mat4 view_{1.0f}, proj_{1.0f}, viewProj_{1.0f}, lightViewProj_{1.0f};
   Vec3 cameraPos_{0.0f};
   float aspect_ = 1.0f, tanHalfFov_ = 0.577f;
+  float shadowDepthPerUnit_ = 1.0f / 300.0f;
   Vec3 sunDir_{0.0f, -1.0f, 0.0f};
   bool shadowsThisFrame_ = false;
   int64_t frame_ = 0;

@@ -14,6 +14,7 @@ uniform mat4 uLightViewProj;
 uniform vec3 uCameraPos;
 uniform vec3 uSunDir;
 uniform float uGloss;
+uniform float uShadowDepthPerUnit;
 // Texture coordinates, then the sun's diffuse and specular strength.
 out vec4 vShade;
 out vec3 vLightPos;
@@ -32,8 +33,9 @@ void main() {
   float spec = uGloss * pow(max(dot(n, h), 0.0), 8.0 + 56.0 * uGloss) * diffuse;
   vShade = vec4(aUv, diffuse, spec);
   vec4 lp = uLightViewProj * world;
-  // Depth bias grows where the surface turns away from the sun (acne on slopes).
-  float bias = 0.0008 + 0.0025 * (1.0 - diffuse);
+  // Depth bias, world units turned into the shadow map's depth: it grows where the surface turns
+  // away from the sun (acne on slopes).
+  float bias = (0.04 + 0.12 * (1.0 - diffuse)) * uShadowDepthPerUnit;
   vLightPos = lp.xyz * 0.5 + 0.5 - vec3(0.0, 0.0, bias);
   gl_Position = uViewProj * world;
 }
@@ -61,7 +63,9 @@ void main() {
   vec4 base = uColor;
 #endif
   vec3 p = vLightPos;
-  float inside = step(0.0, p.x) * step(p.x, 1.0) * step(0.0, p.y) * step(p.y, 1.0) * step(p.z, 1.0);
+  // Shadows fade out towards the edge of the map instead of ending in a line.
+  vec2 edge = abs(p.xy - 0.5);
+  float inside = clamp((0.5 - max(edge.x, edge.y)) * 10.0, 0.0, 1.0) * step(p.z, 1.0);
   float shadow = mix(1.0, texture(uShadowMap, p), inside * uUseShadow);
   vec3 lit = base.rgb * uAmbient + uSunColor * (shadow * (base.rgb * vShade.z + vShade.w));
   vec3 color = mix(lit, base.rgb, uEmissive);
@@ -81,9 +85,8 @@ void main() {
 )";
 
 constexpr std::string_view kDepthFragment = R"(
-layout(location = 0) out vec4 fragColor;
+// Depth only: no colour is written.
 void main() {
-  fragColor = vec4(1.0);
 }
 )";
 

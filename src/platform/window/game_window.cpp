@@ -84,6 +84,14 @@ void FrameStats::Add(double interval, double work) {
   recentWork_[count_ % kRecent] = work;
   ++count_;
   all_.push_back(interval);
+  allWork_.push_back(work);
+}
+
+double FrameStats::MeanWork(size_t skip) const {
+  if (skip >= allWork_.size()) return 0.0;
+  double s = 0.0;
+  for (size_t i = skip; i < allWork_.size(); ++i) s += allWork_[i];
+  return s / static_cast<double>(allWork_.size() - skip);
 }
 
 double FrameStats::RecentInterval() const {

@@ -57,6 +57,9 @@ class FrameStats {
   double RecentWork() const;
   /// Every interval since the start, but the first `skip` (start-up, shader compiles).
   std::vector<double> Intervals(size_t skip) const;
+  /// Mean time spent before presenting (the main thread's own share), over the whole run but the
+  /// first `skip` frames.
+  double MeanWork(size_t skip) const;
 
  private:
   static constexpr size_t kRecent = 60;
@@ -64,6 +67,7 @@ class FrameStats {
   double recentWork_[kRecent] = {};
   size_t count_ = 0;
   std::vector<double> all_;
+  std::vector<double> allWork_;
 };
 
 // --- the window
