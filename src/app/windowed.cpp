@@ -53,21 +53,25 @@ void AddWindowOptions(CLI::App& app, AppOptions&) {
          [&c](const std::string& text) {
            int w = 0, h = 0;
            if (!ParseSize(text, w, h) || w < 320 || h < 240 || w > 16384 || h > 16384)
-             throw CLI::ValidationError("--size", "must be WIDTHxHEIGHT from 320x240 to 16384x16384 (got " + text + ")");
+             throw CLI::ValidationError(
+                 "--size", "must be WIDTHxHEIGHT from 320x240 to 16384x16384 (got " + text + ")");
            c.window.width = w;
            c.window.height = h;
            c.sizeGiven = true;
          },
          "window size in screen coordinates (default 1280x720)")
       ->type_name("WxH");
-  app.add_flag_function("--no-vsync", [&c](int64_t) { c.window.vsync = false; },
-                        "present frames as fast as they are drawn (measuring frame times)");
-  app.add_flag_function("--fullscreen", [&c](int64_t) { c.window.fullscreen = true; },
-                        "start fullscreen (F11 toggles)");
+  app.add_flag_function(
+      "--no-vsync", [&c](int64_t) { c.window.vsync = false; },
+      "present frames as fast as they are drawn (measuring frame times)");
+  app.add_flag_function(
+      "--fullscreen", [&c](int64_t) { c.window.fullscreen = true; }, "start fullscreen (F11 toggles)");
   app.add_option_function<std::string>(
          "--shadows",
          [&c](const std::string& mode) {
-           c.window.render.shadows = mode == "map" ? ShadowMode::Map : mode == "blob" ? ShadowMode::Blob : ShadowMode::None;
+           c.window.render.shadows = mode == "map"    ? ShadowMode::Map
+                                     : mode == "blob" ? ShadowMode::Blob
+                                                      : ShadowMode::None;
          },
          "sun shadows: a shadow map, blobs under the cars, or none (default map)")
       ->check(CLI::IsMember({"map", "blob", "off"}).description(""))
@@ -76,8 +80,9 @@ void AddWindowOptions(CLI::App& app, AppOptions&) {
                  "write the last frame as a PNG file and exit (with --frames N: after N frames; default 30)")
       ->type_name("PATH");
   app.add_flag("--frame-stats", c.frameStats, "print frame-time figures when the window closes");
-  app.add_flag_function("--show-frame-times", [&c](int64_t) { c.window.showFrameTimes = true; },
-                        "start with the frame-time readout on (F3 toggles)");
+  app.add_flag_function(
+      "--show-frame-times", [&c](int64_t) { c.window.showFrameTimes = true; },
+      "start with the frame-time readout on (F3 toggles)");
 }
 
 std::optional<std::string> ValidateWindowOptions(const CLI::App&, const AppOptions& o) {
@@ -94,10 +99,8 @@ std::optional<int> RegisterTestScene(const CLI::App&, const AppOptions&, Engine&
   return std::nullopt;
 }
 
-const CommandLineRegistration registration{{.order = 20,
-                                            .add = AddWindowOptions,
-                                            .validate = ValidateWindowOptions,
-                                            .run = RegisterTestScene}};
+const CommandLineRegistration registration{
+    {.order = 20, .add = AddWindowOptions, .validate = ValidateWindowOptions, .run = RegisterTestScene}};
 
 void PrintFrameStats(const FrameStats& stats, const RenderStats& last) {
   // The first frames compile shaders and fill caches; they say nothing about the steady state.
@@ -108,13 +111,17 @@ void PrintFrameStats(const FrameStats& stats, const RenderStats& last) {
   }
   double sum = std::accumulate(v.begin(), v.end(), 0.0);
   std::sort(v.begin(), v.end());
-  auto pct = [&](double p) { return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))]; };
+  auto pct = [&](double p) {
+    return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
+  };
   double mean = sum / static_cast<double>(v.size());
-  std::printf("frame stats: %zu frames, mean %.3f ms (%.1f frames/s), median %.3f ms, p95 %.3f ms, worst %.3f ms\n",
-              v.size(), mean * 1e3, 1.0 / mean, pct(0.5) * 1e3, pct(0.95) * 1e3, v.back() * 1e3);
+  std::printf(
+      "frame stats: %zu frames, mean %.3f ms (%.1f frames/s), median %.3f ms, p95 %.3f ms, worst %.3f ms\n",
+      v.size(), mean * 1e3, 1.0 / mean, pct(0.5) * 1e3, pct(0.95) * 1e3, v.back() * 1e3);
   std::printf("before presenting: mean %.3f ms a frame\n", stats.MeanWork(10) * 1e3);
-  std::printf("last frame: %d draw calls, %d shadow draw calls, %d meshes culled, %lld triangles\n", last.drawCalls,
-              last.shadowDrawCalls, last.meshesCulled, static_cast<long long>(last.triangles));
+  std::printf("last frame: %d draw calls, %d shadow draw calls, %d meshes culled, %lld triangles\n",
+              last.drawCalls, last.shadowDrawCalls, last.meshesCulled,
+              static_cast<long long>(last.triangles));
 }
 
 }  // namespace

@@ -58,9 +58,10 @@ class WindowTest : public testing::Test {
   static int RunGame(const std::string& args, std::string* output = nullptr) {
     // The driver's leaks as above; the later detect_leaks wins over the one the caller set.
     const char* asan = std::getenv("ASAN_OPTIONS");
-    std::string cmd = std::string("ASAN_OPTIONS='") + (asan ? asan : "") + ":detect_leaks=0' DISPLAY=" +
-                      server_->Display() + " LIBGL_ALWAYS_SOFTWARE=1 " GR_BINARY_DIR "/garage-racer --settings :memory: " +
-                      args + " 2>&1";
+    std::string cmd = std::string("ASAN_OPTIONS='") + (asan ? asan : "") +
+                      ":detect_leaks=0' DISPLAY=" + server_->Display() +
+                      " LIBGL_ALWAYS_SOFTWARE=1 " GR_BINARY_DIR "/garage-racer --settings :memory: " + args +
+                      " 2>&1";
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return -1;
     std::string out;
@@ -93,13 +94,17 @@ test::Xvfb* WindowTest::server_ = nullptr;
 TEST_F(WindowTest, ScreenshotOfTheTestScene) {
   auto file = Temp("test_scene.png");
   std::string out;
-  ASSERT_EQ(RunGame("--scene RenderTestScene --screenshot " + file.string() + " --frames 30 --size 1280x720", &out), 0)
+  ASSERT_EQ(
+      RunGame("--scene RenderTestScene --screenshot " + file.string() + " --frames 30 --size 1280x720", &out),
+      0)
       << out;
   ExpectPicture(file, 1280, 720);
   PngImage img;
   ASSERT_TRUE(ReadStoredPngFile(file.string(), img, nullptr));
   // Sky at the top (blue over red), grass low on the left (green over blue).
-  auto px = [&](int x, int y) { return &img.pixels[(static_cast<size_t>(y) * img.width + x) * img.channels]; };
+  auto px = [&](int x, int y) {
+    return &img.pixels[(static_cast<size_t>(y) * img.width + x) * img.channels];
+  };
   EXPECT_GT(px(640, 200)[2], px(640, 200)[0]);
   EXPECT_GT(px(100, 400)[1], px(100, 400)[2]);
   std::filesystem::remove(file);
@@ -114,7 +119,8 @@ TEST_F(WindowTest, ScreenshotsOfTheGameScenes) {
     SCOPED_TRACE(scene);
     auto file = Temp(std::string(scene) + ".png");
     std::string out;
-    ASSERT_EQ(RunGame(std::string("--scene ") + scene + " --screenshot " + file.string() + " --frames 30 --size 800x600",
+    ASSERT_EQ(RunGame(std::string("--scene ") + scene + " --screenshot " + file.string() +
+                          " --frames 30 --size 800x600",
                       &out),
               0)
         << out;
@@ -172,7 +178,8 @@ class InProcessWindow : public WindowTest {
         int ww = 0, wh = 0;
         SDL_GetWindowSize(window->NativeWindow(), &ww, &wh);
         float k = static_cast<float>(ww) / static_cast<float>(window->DrawableWidth());
-        return {static_cast<int>((e.rect.x + e.rect.width / 2) * k), static_cast<int>((e.rect.y + e.rect.height / 2) * k)};
+        return {static_cast<int>((e.rect.x + e.rect.width / 2) * k),
+                static_cast<int>((e.rect.y + e.rect.height / 2) * k)};
       }
     ADD_FAILURE() << name << " is not drawn";
     return {0, 0};
@@ -307,7 +314,8 @@ struct GuiPanel : Component {
 
 TEST_F(InProcessWindow, ImmediateGuiButtonsClickAtTheirPixels) {
   GuiPanel* panel = nullptr;
-  engine->RegisterScene("GuiTest", [&](Scene& s) { panel = s.CreateObject("Gui")->AddComponent<GuiPanel>(); });
+  engine->RegisterScene("GuiTest",
+                        [&](Scene& s) { panel = s.CreateObject("Gui")->AddComponent<GuiPanel>(); });
   Open("GuiTest");
   EXPECT_EQ(panel->width, window->DrawableWidth());
   int ww = 0, wh = 0;

@@ -1,7 +1,6 @@
 // Camera handedness and frustum culling by mesh bounds.
-#include <gtest/gtest.h>
-
 #include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
 
 #include "platform/render/frustum.hpp"
 #include "platform/render/renderer.hpp"
@@ -24,8 +23,8 @@ TEST(RenderView, ForwardIsInFrontAndRightIsOnTheRight) {
   EXPECT_NEAR(s.x, 640.0f, 1e-2f);
   EXPECT_NEAR(s.y, 360.0f, 1e-2f);
   ASSERT_TRUE(ProjectToScreen(v.viewProj, {3, 2, 10}, 1280, 720, s));
-  EXPECT_GT(s.x, 640.0f);  // +X right
-  EXPECT_LT(s.y, 360.0f);  // +Y up (screen y grows downwards)
+  EXPECT_GT(s.x, 640.0f);                                                // +X right
+  EXPECT_LT(s.y, 360.0f);                                                // +Y up (screen y grows downwards)
   EXPECT_FALSE(ProjectToScreen(v.viewProj, {0, 0, -10}, 1280, 720, s));  // behind
 
   // Turned to look along +X (90 degrees about Y, as the game's LookRotation does), world -Z is
@@ -39,10 +38,10 @@ TEST(RenderView, ForwardIsInFrontAndRightIsOnTheRight) {
 TEST(RenderCulling, FrustumKeepsBoxesInViewAndDropsOthers) {
   View v({0, 2, 0}, Quat(1, 0, 0, 0));
   Frustum f = Frustum::FromMatrix(v.viewProj);
-  EXPECT_TRUE(f.IntersectsBox({-1, 0, 9}, {1, 2, 11}));         // ahead
-  EXPECT_FALSE(f.IntersectsBox({-1, 0, -11}, {1, 2, -9}));      // behind
-  EXPECT_FALSE(f.IntersectsBox({-1, 0, 600}, {1, 2, 602}));     // past the far plane
-  EXPECT_FALSE(f.IntersectsBox({200, 0, 10}, {202, 2, 12}));    // far off to the right
+  EXPECT_TRUE(f.IntersectsBox({-1, 0, 9}, {1, 2, 11}));           // ahead
+  EXPECT_FALSE(f.IntersectsBox({-1, 0, -11}, {1, 2, -9}));        // behind
+  EXPECT_FALSE(f.IntersectsBox({-1, 0, 600}, {1, 2, 602}));       // past the far plane
+  EXPECT_FALSE(f.IntersectsBox({200, 0, 10}, {202, 2, 12}));      // far off to the right
   EXPECT_TRUE(f.IntersectsBox({-500, -1, -500}, {500, 0, 500}));  // ground under and around the camera
   // A box straddling the left edge of the view is kept.
   EXPECT_TRUE(f.IntersectsBox({-13, 0, 10}, {-9, 2, 12}));

@@ -27,21 +27,23 @@ TEST(RenderLayout, CanvasScaleFollowsScreenHeight) {
 
 TEST(RenderLayout, PointAnchorPlacesPivotAtAnchorPlusOffset) {
   // Centre pivot at the screen centre.
-  ExpectRect(LayoutRect({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 50}, Screen(1280, 720), 1.0f), 540,
-             335, 200, 50);
+  ExpectRect(LayoutRect({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 50}, Screen(1280, 720), 1.0f),
+             540, 335, 200, 50);
   // Top-left pivot at the top-left corner, offset 10 right and 20 down, at scale 2.
-  ExpectRect(LayoutRect({0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 30}, Screen(1920, 1440), 2.0f), 20, 40, 200, 60);
+  ExpectRect(LayoutRect({0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 30}, Screen(1920, 1440), 2.0f), 20, 40, 200,
+             60);
   // Bottom-right pivot at the bottom-right corner.
-  ExpectRect(LayoutRect({1, 1}, {1, 1}, {1, 1}, {-10, -10}, {100, 40}, Screen(1280, 720), 1.0f), 1170, 670, 100,
-             40);
+  ExpectRect(LayoutRect({1, 1}, {1, 1}, {1, 1}, {-10, -10}, {100, 40}, Screen(1280, 720), 1.0f), 1170, 670,
+             100, 40);
 }
 
 TEST(RenderLayout, StretchInsetsPerAxis) {
   // Full stretch with insets left 10, top 20, right 30, bottom 40.
-  ExpectRect(LayoutRect({0, 0}, {1, 1}, {0.5f, 0.5f}, {10, 20}, {30, 40}, Screen(1280, 720), 1.0f), 10, 20, 1240,
-             660);
+  ExpectRect(LayoutRect({0, 0}, {1, 1}, {0.5f, 0.5f}, {10, 20}, {30, 40}, Screen(1280, 720), 1.0f), 10, 20,
+             1240, 660);
   // A bar across the top: x stretches, y is a fixed 60 high at the top edge.
-  ExpectRect(LayoutRect({0, 0}, {1, 0}, {0.5f, 0.0f}, {0, 0}, {0, 60}, Screen(1000, 500), 1.0f), 0, 0, 1000, 60);
+  ExpectRect(LayoutRect({0, 0}, {1, 0}, {0.5f, 0.0f}, {0, 0}, {0, 60}, Screen(1000, 500), 1.0f), 0, 0, 1000,
+             60);
   // Insets larger than the parent leave an empty rectangle, not a negative one.
   PixelRect r = LayoutRect({0, 0}, {1, 1}, {0, 0}, {600, 0}, {600, 0}, Screen(1000, 500), 1.0f);
   EXPECT_EQ(r.width, 0.0f);
@@ -80,7 +82,8 @@ TEST(RenderLayout, AnchorsHoldAcrossAspectRatios) {
     EXPECT_NEAR(accel.y + accel.height, s.h - 30 * k, 1e-2f);
     EXPECT_LT(left.x + left.width, accel.x);
     // Centred results panel 900 reference pixels wide fits on every screen down to 4:3.
-    PixelRect panel = LayoutRect({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {900, 560}, Screen(s.w, s.h), k);
+    PixelRect panel =
+        LayoutRect({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {900, 560}, Screen(s.w, s.h), k);
     EXPECT_NEAR(panel.x + panel.width / 2, s.w / 2, 1e-2f);
     EXPECT_GE(panel.x, 0.0f);
     EXPECT_LE(panel.x + panel.width, s.w);

@@ -1,12 +1,11 @@
 // The screenshot PNG encoder: checksums, file structure and a round trip.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
-
-#include <unistd.h>
 
 #include "platform/render/png_writer.hpp"
 
@@ -84,7 +83,8 @@ TEST(RenderPng, WriteFileReportsFailure) {
   EXPECT_NE(err.find("/nonexistent-dir/x.png"), std::string::npos);
   EXPECT_FALSE(WritePngFile("unused.png", PngImage{}, false, &err));
 
-  auto path = std::filesystem::temp_directory_path() / ("gr_render_png_" + std::to_string(::getpid()) + ".png");
+  auto path =
+      std::filesystem::temp_directory_path() / ("gr_render_png_" + std::to_string(::getpid()) + ".png");
   ASSERT_TRUE(WritePngFile(path.string(), img, false, &err)) << err;
   PngImage back;
   ASSERT_TRUE(ReadStoredPngFile(path.string(), back, &err)) << err;

@@ -13,10 +13,11 @@ const ShaderBodies* kAll[] = {&LitShader(), &DepthShader(), &SkyShader(), &BlobS
 
 TEST(RenderShaders, BodiesUseNoDesktopOnlyConstructs) {
   // Built-ins and qualifiers that GLSL 3.30 has and GLSL ES 3.00 lacks or renamed.
-  const char* banned[] = {"#version",     "#extension",  "gl_FragColor", "gl_FragData", "texture2D",   "textureCube",
-                          "shadow2D",     "attribute ",  "varying ",     "noperspective", "sampler1D", "sampler2DRect",
-                          "samplerBuffer", "double",     "dvec",         "gl_ClipDistance", "layout(binding",
-                          "gl_PrimitiveID", "textureQueryLod"};
+  const char* banned[] = {"#version",       "#extension",     "gl_FragColor",   "gl_FragData",
+                          "texture2D",      "textureCube",    "shadow2D",       "attribute ",
+                          "varying ",       "noperspective",  "sampler1D",      "sampler2DRect",
+                          "samplerBuffer",  "double",         "dvec",           "gl_ClipDistance",
+                          "layout(binding", "gl_PrimitiveID", "textureQueryLod"};
   // ES has no implicit int-to-float conversion: every literal is written as a float, except
   // the attribute and output locations.
   const std::regex intLiteral(R"((^|[^\w.])\d+([^\w.]|$))");
@@ -25,11 +26,12 @@ TEST(RenderShaders, BodiesUseNoDesktopOnlyConstructs) {
   for (const ShaderBodies* b : kAll) {
     for (std::string_view body : {b->vertex, b->fragment}) {
       std::string text(body);
-      for (const char* word : banned) EXPECT_EQ(text.find(word), std::string::npos) << b->name << ": " << word;
+      for (const char* word : banned)
+        EXPECT_EQ(text.find(word), std::string::npos) << b->name << ": " << word;
       std::string stripped = std::regex_replace(std::regex_replace(text, comment, ""), location, "");
       std::smatch m;
-      EXPECT_FALSE(std::regex_search(stripped, m, intLiteral)) << b->name << ": integer literal near \"" << m.str()
-                                                                 << "\"";
+      EXPECT_FALSE(std::regex_search(stripped, m, intLiteral))
+          << b->name << ": integer literal near \"" << m.str() << "\"";
     }
   }
 }

@@ -25,10 +25,8 @@ TEST(RenderRichText, ColourForms) {
     Color expected;
   };
   const Case cases[] = {
-      {"<color=#00FF0080>x</color>", {0, 1, 0, 128.0f / 255.0f}},
-      {"<color=#00f>x</color>", {0, 0, 1, 1}},
-      {"<color=yellow>x</color>", {1, 0.92f, 0.016f, 1}},
-      {"<color=\"red\">x</color>", {1, 0, 0, 1}},
+      {"<color=#00FF0080>x</color>", {0, 1, 0, 128.0f / 255.0f}}, {"<color=#00f>x</color>", {0, 0, 1, 1}},
+      {"<color=yellow>x</color>", {1, 0.92f, 0.016f, 1}},         {"<color=\"red\">x</color>", {1, 0, 0, 1}},
       {"<color=nonsense>x</color>", {0.5f, 0.5f, 0.5f, 1}},  // unknown: the colour stays
   };
   for (const auto& c : cases) {

@@ -80,7 +80,8 @@ bool FontSet::Load(float screenHeight, std::string* error) {
     }
   }
   if (!ok) {
-    if (error) *error = path_.empty() ? "no font with Cyrillic glyphs was found" : "cannot read the font " + path_;
+    if (error)
+      *error = path_.empty() ? "no font with Cyrillic glyphs was found" : "cannot read the font " + path_;
     io.Fonts->Clear();
     faces_.clear();
     gui_ = io.Fonts->AddFontDefault();

@@ -29,8 +29,9 @@ GLuint Compile(GLenum stage, const std::string& text, std::string* error, std::s
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
   if (!ok) {
-    if (error) *error = std::string(what) + (stage == GL_VERTEX_SHADER ? " vertex" : " fragment") +
-                        " shader: " + InfoLog(s, false);
+    if (error)
+      *error = std::string(what) + (stage == GL_VERTEX_SHADER ? " vertex" : " fragment") +
+               " shader: " + InfoLog(s, false);
     glDeleteShader(s);
     return 0;
   }
@@ -41,7 +42,8 @@ GLuint Compile(GLenum stage, const std::string& text, std::string* error, std::s
 
 GlProgram::~GlProgram() { Release(); }
 
-bool GlProgram::Build(ShaderDialect dialect, const ShaderBodies& bodies, std::string* error, std::string_view defines) {
+bool GlProgram::Build(ShaderDialect dialect, const ShaderBodies& bodies, std::string* error,
+                      std::string_view defines) {
   Release();
   GLuint vs = Compile(GL_VERTEX_SHADER, ShaderText(dialect, bodies.vertex, defines), error, bodies.name);
   if (!vs) return false;

@@ -17,7 +17,8 @@ class GlProgram {
   GlProgram& operator=(const GlProgram&) = delete;
 
   /// Compiles and links; false with the compiler's log in `error`. Needs a current GL context.
-  bool Build(ShaderDialect dialect, const ShaderBodies& bodies, std::string* error, std::string_view defines = {});
+  bool Build(ShaderDialect dialect, const ShaderBodies& bodies, std::string* error,
+             std::string_view defines = {});
   /// Deletes the program (the context must still be current).
   void Release();
   uint32_t Id() const { return id_; }

@@ -9,9 +9,9 @@
 namespace gr {
 namespace {
 
-constexpr ImGuiCol kTinted[] = {ImGuiCol_Text,         ImGuiCol_Button,  ImGuiCol_ButtonHovered, ImGuiCol_ButtonActive,
-                                ImGuiCol_FrameBg,      ImGuiCol_FrameBgHovered, ImGuiCol_FrameBgActive,
-                                ImGuiCol_CheckMark};
+constexpr ImGuiCol kTinted[] = {ImGuiCol_Text,          ImGuiCol_Button,   ImGuiCol_ButtonHovered,
+                                ImGuiCol_ButtonActive,  ImGuiCol_FrameBg,  ImGuiCol_FrameBgHovered,
+                                ImGuiCol_FrameBgActive, ImGuiCol_CheckMark};
 
 }  // namespace
 
@@ -29,7 +29,8 @@ void ImGuiImmediateGui::BeginPass(int width, int height, ImFont* font) {
   ImGui::Begin("##immediate", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoMove |
                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
-                   ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoScrollWithMouse);
+                   ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
+                   ImGuiWindowFlags_NoScrollWithMouse);
   if (font_) ImGui::PushFont(font_);
   open_ = true;
 }
@@ -56,7 +57,8 @@ void ImGuiImmediateGui::Label(const PixelRect& r, std::string_view text) {
   if (!open_) return;
   ImDrawList* dl = ImGui::GetWindowDrawList();
   ImVec4 t = ImGui::GetStyle().Colors[ImGuiCol_Text];
-  ImU32 col = ImGui::ColorConvertFloat4ToU32(ImVec4(t.x * tint_.x, t.y * tint_.y, t.z * tint_.z, t.w * tint_.w));
+  ImU32 col =
+      ImGui::ColorConvertFloat4ToU32(ImVec4(t.x * tint_.x, t.y * tint_.y, t.z * tint_.z, t.w * tint_.w));
   dl->PushClipRect({r.x, r.y}, {r.x + r.width, r.y + r.height}, true);
   dl->AddText({r.x + 2.0f, r.y + 2.0f}, col, text.data(), text.data() + text.size());
   dl->PopClipRect();

@@ -156,7 +156,8 @@ bool DecodeStoredPng(const std::vector<uint8_t>& b, PngImage& out, std::string* 
     pos += 12 + len;
   }
   if (!haveHeader || out.width <= 0 || out.height <= 0) return Fail(error, "no image header");
-  if (z.size() < 6 || ((z[0] << 8) | z[1]) % 31 != 0 || (z[0] & 0x0F) != 8) return Fail(error, "bad zlib header");
+  if (z.size() < 6 || ((z[0] << 8) | z[1]) % 31 != 0 || (z[0] & 0x0F) != 8)
+    return Fail(error, "bad zlib header");
   std::vector<uint8_t> raw;
   size_t zp = 2;
   for (bool last = false; !last;) {

@@ -19,7 +19,9 @@ uint32_t Hash(uint32_t x, uint32_t y, uint32_t seed) {
   return h;
 }
 
-float Hash01(uint32_t x, uint32_t y, uint32_t seed) { return static_cast<float>(Hash(x, y, seed) & 0xFFFFFF) / 16777215.0f; }
+float Hash01(uint32_t x, uint32_t y, uint32_t seed) {
+  return static_cast<float>(Hash(x, y, seed) & 0xFFFFFF) / 16777215.0f;
+}
 
 // Value noise on a lattice of `cells` per tile, wrapping so the tile repeats.
 float TileNoise(float u, float v, int cells, uint32_t seed) {

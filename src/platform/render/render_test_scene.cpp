@@ -54,7 +54,8 @@ void BuildRenderTestScene(Scene& s) {
   auto& env = s.Environment();
   env.fogDensity = 0.004f;
 
-  SceneObject* ground = Box(s, "Ground", {0, -0.5f, 0}, {200, 0.5f, 200}, MakeMaterial("Grass", Color(1.0f), "grass"));
+  SceneObject* ground =
+      Box(s, "Ground", {0, -0.5f, 0}, {200, 0.5f, 200}, MakeMaterial("Grass", Color(1.0f), "grass"));
   ground->GetComponent<MeshRenderer>()->castShadow = false;
   Box(s, "Road", {0, 0.01f, 20}, {4, 0.02f, 40}, MakeMaterial("Asphalt", Color(1.0f), "asphalt"));
   Box(s, "RedBox", {-4, 1, 12}, {1, 1, 1}, MakeMaterial("Red", Color(0.9f, 0.15f, 0.1f, 1)));

@@ -1,11 +1,11 @@
 #include "platform/render/renderer.hpp"
 
 #include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
 #include <cmath>
-#include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/type_ptr.hpp>
 
 #include "platform/log.hpp"
 #include "platform/mesh.hpp"
@@ -226,17 +226,20 @@ Renderer::GpuMesh* Renderer::Upload(const std::shared_ptr<const Mesh>& mesh) {
   glGenBuffers(1, &g->ibo);
   glBindVertexArray(g->vao);
   glBindBuffer(GL_ARRAY_BUFFER, g->vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)), verts.data(), GL_STATIC_DRAW);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g->ibo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)), verts.data(),
                GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g->ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+               indices.data(), GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                         reinterpret_cast<const void*>(offsetof(Vertex, position)));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, normal)));
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<const void*>(offsetof(Vertex, normal)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, uv)));
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<const void*>(offsetof(Vertex, uv)));
   glBindVertexArray(0);
   return g;
 }
@@ -268,7 +271,8 @@ uint32_t Renderer::TextureFor(const std::string& name) {
   GLuint tex = 0;
   glGenTextures(1, &tex);
   glBindTexture(GL_TEXTURE_2D, tex);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTextureSize, kTextureSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTextureSize, kTextureSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               texels.data());
   glGenerateMipmap(GL_TEXTURE_2D);
   // Nearest mip level, bilinear within it: trilinear costs a second fetch per pixel.
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
@@ -287,7 +291,8 @@ bool Renderer::EnsureShadowMap() {
   glGenTextures(1, &shadowTex_);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
   // 16 bits are enough over the light's short depth range and halve the memory traffic.
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
+               nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -352,7 +357,8 @@ void Renderer::Collect(SceneObject& o, const Mat4& parentWorld) {
       float ground = pos.y - car->tuning.halfExtents.y;
       float lowest = 1e9f;
       for (int i = 0; i < 4; ++i)
-        if (car->WheelOnGround(i)) lowest = std::min(lowest, car->WheelPosition(i).y - car->tuning.wheelRadius);
+        if (car->WheelOnGround(i))
+          lowest = std::min(lowest, car->WheelPosition(i).y - car->tuning.wheelRadius);
       if (lowest < 1e8f) ground = lowest;
       b.center = Vec3(pos.x, ground + 0.03f, pos.z);
       Vec3 f = Vec3(world * Vec4(kForward, 0.0f));
@@ -451,7 +457,8 @@ void Renderer::Render(Scene& scene, int width, int height) {
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   GLenum err = glGetError();
-  if (err != GL_NO_ERROR && frame_ < 1000) Log::Warn("GL error " + std::to_string(err) + " in the scene pass");
+  if (err != GL_NO_ERROR && frame_ < 1000)
+    Log::Warn("GL error " + std::to_string(err) + " in the scene pass");
 }
 
 void Renderer::ComputeLight(const SceneEnvironment& env) {
@@ -532,8 +539,8 @@ void Renderer::MainPass(const SceneEnvironment& env, bool blended) {
 }
 
 // Draws the items of one kind (textured or not; blended passes take all) with `program`.
-void Renderer::DrawLit(const GlProgram& program, const SceneEnvironment& env, const std::vector<DrawItem>& items,
-                       bool textured) {
+void Renderer::DrawLit(const GlProgram& program, const SceneEnvironment& env,
+                       const std::vector<DrawItem>& items, bool textured) {
   const bool all = &program == &litTextured_ && &items == &blended_;
   bool any = false;
   for (const auto& it : items) any = any || all || (it.texture != 0) == textured;
@@ -590,7 +597,8 @@ void Renderer::SkyPass(const SceneEnvironment& env) {
   glDepthMask(GL_FALSE);
   glUseProgram(sky_.Id());
   const Quat rot = glm::normalize(camera_->Rotation());
-  const Vec3 right = rot * kRight * tanHalfFov_ * aspect_, up = rot * kWorldUp * tanHalfFov_, forward = rot * kForward;
+  const Vec3 right = rot * kRight * tanHalfFov_ * aspect_, up = rot * kWorldUp * tanHalfFov_,
+             forward = rot * kForward;
   glUniform3fv(sky_.Uniform("uRayRight"), 1, glm::value_ptr(right));
   glUniform3fv(sky_.Uniform("uRayUp"), 1, glm::value_ptr(up));
   glUniform3fv(sky_.Uniform("uRayForward"), 1, glm::value_ptr(forward));
@@ -632,7 +640,8 @@ void Renderer::BlobPass() {
   glUseProgram(blob_.Id());
   glUniformMatrix4fv(blob_.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
   glUniform1f(blob_.Uniform("uStrength"), 0.55f);
-  const int centerLoc = blob_.Uniform("uCenter"), xLoc = blob_.Uniform("uAxisX"), zLoc = blob_.Uniform("uAxisZ");
+  const int centerLoc = blob_.Uniform("uCenter"), xLoc = blob_.Uniform("uAxisX"),
+            zLoc = blob_.Uniform("uAxisZ");
   glBindVertexArray(blobVao_);
   for (const auto& c : cars_) {
     glUniform3fv(centerLoc, 1, glm::value_ptr(c.center));

@@ -106,7 +106,8 @@ class Renderer {
   void ShadowPass();
   void SkyPass(const SceneEnvironment& env);
   void MainPass(const SceneEnvironment& env, bool blended);
-  void DrawLit(const GlProgram& program, const SceneEnvironment& env, const std::vector<DrawItem>& items, bool textured);
+  void DrawLit(const GlProgram& program, const SceneEnvironment& env, const std::vector<DrawItem>& items,
+               bool textured);
   void BlobPass();
   bool EnsureShadowMap();
 

@@ -15,7 +15,8 @@ int HexDigit(char c) {
 }
 
 std::optional<Color> ParseColor(std::string_view v) {
-  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+    v = v.substr(1, v.size() - 2);
   if (!v.empty() && v[0] == '#') {
     v.remove_prefix(1);
     if (v.size() != 3 && v.size() != 6 && v.size() != 8) return std::nullopt;
@@ -24,17 +25,19 @@ std::optional<Color> ParseColor(std::string_view v) {
       if ((d[i] = HexDigit(v[i])) < 0) return std::nullopt;
     if (v.size() == 3) return Color(d[0] / 15.0f, d[1] / 15.0f, d[2] / 15.0f, 1.0f);
     Color c(1.0f);
-    for (size_t i = 0; i < v.size() / 2; ++i) c[static_cast<int>(i)] = static_cast<float>(d[2 * i] * 16 + d[2 * i + 1]) / 255.0f;
+    for (size_t i = 0; i < v.size() / 2; ++i)
+      c[static_cast<int>(i)] = static_cast<float>(d[2 * i] * 16 + d[2 * i + 1]) / 255.0f;
     return c;
   }
   struct Named {
     const char* name;
     Color c;
   };
-  static const Named kNames[] = {{"red", {1, 0, 0, 1}},        {"green", {0, 1, 0, 1}},   {"blue", {0, 0, 1, 1}},
-                                 {"white", {1, 1, 1, 1}},      {"black", {0, 0, 0, 1}},   {"yellow", {1, 0.92f, 0.016f, 1}},
-                                 {"cyan", {0, 1, 1, 1}},       {"magenta", {1, 0, 1, 1}}, {"grey", {0.5f, 0.5f, 0.5f, 1}},
-                                 {"gray", {0.5f, 0.5f, 0.5f, 1}}, {"orange", {1, 0.65f, 0, 1}}};
+  static const Named kNames[] = {
+      {"red", {1, 0, 0, 1}},           {"green", {0, 1, 0, 1}},     {"blue", {0, 0, 1, 1}},
+      {"white", {1, 1, 1, 1}},         {"black", {0, 0, 0, 1}},     {"yellow", {1, 0.92f, 0.016f, 1}},
+      {"cyan", {0, 1, 1, 1}},          {"magenta", {1, 0, 1, 1}},   {"grey", {0.5f, 0.5f, 0.5f, 1}},
+      {"gray", {0.5f, 0.5f, 0.5f, 1}}, {"orange", {1, 0.65f, 0, 1}}};
   for (const auto& n : kNames)
     if (v == n.name) return n.c;
   return std::nullopt;

@@ -39,7 +39,8 @@ TableView* TableOf(const UiTree& tree, int index) {
 PixelRect DropdownItemRect(const PixelRect& box, int index, int count, float screenHeight) {
   float h = box.height;
   float below = box.y + box.height;
-  float top = below + static_cast<float>(count) * h <= screenHeight ? below : box.y - static_cast<float>(count) * h;
+  float top =
+      below + static_cast<float>(count) * h <= screenHeight ? below : box.y - static_cast<float>(count) * h;
   top = std::max(0.0f, top);
   return {box.x, top + static_cast<float>(index) * h, box.width, h};
 }
@@ -90,7 +91,8 @@ void UiInput::Press(const UiTree& tree, const Pointer& p) {
       const PixelRect& box = tree.Elements()[static_cast<size_t>(di)].rect;
       const int n = static_cast<int>(d->options.size());
       for (int i = 0; i < n; ++i)
-        if (DropdownItemRect(box, i, n, static_cast<float>(tree.Height())).Contains(p.position.x, p.position.y)) {
+        if (DropdownItemRect(box, i, n, static_cast<float>(tree.Height()))
+                .Contains(p.position.x, p.position.y)) {
           d->SetValue(i);
           break;
         }
@@ -157,13 +159,15 @@ bool UiInput::Route(const UiTree& tree, const std::vector<Pointer>& pointers, fl
     if (p.down && !p.released && !(t && (t->scrolling || t->consumed))) {
       int c = ControlAt(tree, p.position.x, p.position.y);
       if (c >= 0)
-        if (Button* b = tree.Elements()[static_cast<size_t>(c)].button; b && b->interactable) heldNow_.push_back(b);
+        if (Button* b = tree.Elements()[static_cast<size_t>(c)].button; b && b->interactable)
+          heldNow_.push_back(b);
     }
     if (p.released) Release(tree, p);
   }
   // Pressed state: exactly the buttons some pointer holds now.
   for (auto& r : held_)
-    if (Button* b = r.Get(); b && std::find(heldNow_.begin(), heldNow_.end(), b) == heldNow_.end()) b->SetPressed(false);
+    if (Button* b = r.Get(); b && std::find(heldNow_.begin(), heldNow_.end(), b) == heldNow_.end())
+      b->SetPressed(false);
   held_.clear();
   for (Button* b : heldNow_) {
     b->SetPressed(true);

@@ -22,6 +22,8 @@ PixelRect LayoutRect(const Vec2& anchorMin, const Vec2& anchorMax, const Vec2& p
 PixelRect LayoutRect(const UiRect& rect, const PixelRect& parent, float scale);
 
 /// The point of `r` at fractions (fx, fy) of its extent.
-inline Vec2 RectPoint(const PixelRect& r, float fx, float fy) { return {r.x + fx * r.width, r.y + fy * r.height}; }
+inline Vec2 RectPoint(const PixelRect& r, float fx, float fy) {
+  return {r.x + fx * r.width, r.y + fy * r.height};
+}
 
 }  // namespace gr

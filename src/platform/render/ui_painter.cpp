@@ -20,8 +20,7 @@ namespace gr {
 namespace {
 
 ImU32 Col(const Color& c, float alpha = 1.0f) {
-  return ImGui::ColorConvertFloat4ToU32(
-      ImVec4(c.x, c.y, c.z, std::clamp(c.w * alpha, 0.0f, 1.0f)));
+  return ImGui::ColorConvertFloat4ToU32(ImVec4(c.x, c.y, c.z, std::clamp(c.w * alpha, 0.0f, 1.0f)));
 }
 
 ImVec2 Min(const PixelRect& r) { return {r.x, r.y}; }
@@ -53,10 +52,14 @@ void DrawSprite(ImDrawList* dl, const std::string& sprite, const PixelRect& r, I
   } else if (sprite.rfind("arrow-", 0) == 0) {
     float k = rad * 0.8f;
     ImVec2 p1, p2, p3;
-    if (sprite == "arrow-left") p1 = {c.x - k, c.y}, p2 = {c.x + k * 0.7f, c.y - k}, p3 = {c.x + k * 0.7f, c.y + k};
-    else if (sprite == "arrow-right") p1 = {c.x + k, c.y}, p2 = {c.x - k * 0.7f, c.y + k}, p3 = {c.x - k * 0.7f, c.y - k};
-    else if (sprite == "arrow-up") p1 = {c.x, c.y - k}, p2 = {c.x + k, c.y + k * 0.7f}, p3 = {c.x - k, c.y + k * 0.7f};
-    else p1 = {c.x, c.y + k}, p2 = {c.x - k, c.y - k * 0.7f}, p3 = {c.x + k, c.y - k * 0.7f};
+    if (sprite == "arrow-left")
+      p1 = {c.x - k, c.y}, p2 = {c.x + k * 0.7f, c.y - k}, p3 = {c.x + k * 0.7f, c.y + k};
+    else if (sprite == "arrow-right")
+      p1 = {c.x + k, c.y}, p2 = {c.x - k * 0.7f, c.y + k}, p3 = {c.x - k * 0.7f, c.y - k};
+    else if (sprite == "arrow-up")
+      p1 = {c.x, c.y - k}, p2 = {c.x + k, c.y + k * 0.7f}, p3 = {c.x - k, c.y + k * 0.7f};
+    else
+      p1 = {c.x, c.y + k}, p2 = {c.x - k, c.y - k * 0.7f}, p3 = {c.x + k, c.y - k * 0.7f};
     dl->AddTriangleFilled(p1, p2, p3, col);
   } else {
     dl->AddRectFilled(a, b, col);
@@ -129,7 +132,9 @@ void UiPainter::DrawText(ImDrawList* dl, const char* text, float size, const Vec
   const ImU32 shadow = Col(Color(0, 0, 0, 0.75f), color.w);
   ForEachLine(text, [&](const char* b, const char* e) {
     float w = font->CalcTextSizeA(size, FLT_MAX, 0.0f, b, e).x;
-    float x = align == TextAlign::Left ? rect.x : align == TextAlign::Right ? rect.x + rect.z - w : rect.x + (rect.z - w) * 0.5f;
+    float x = align == TextAlign::Left    ? rect.x
+              : align == TextAlign::Right ? rect.x + rect.z - w
+                                          : rect.x + (rect.z - w) * 0.5f;
     if (outline) {
       float o = std::max(1.0f, size / 24.0f);
       for (ImVec2 d : {ImVec2(-o, 0), ImVec2(o, 0), ImVec2(0, -o), ImVec2(0, o)})
@@ -155,8 +160,11 @@ void UiPainter::DrawRich(ImDrawList* dl, const char* text, float size, const Vec
     while (end < spans_.size() && !spans_[end].newLine) ++end;
     float w = 0.0f;
     for (size_t k = i; k < end; ++k)
-      w += font->CalcTextSizeA(size, FLT_MAX, 0.0f, spans_[k].text.c_str()).x + (spans_[k].bold ? bold : 0.0f);
-    float x = align == TextAlign::Left ? rect.x : align == TextAlign::Right ? rect.x + rect.z - w : rect.x + (rect.z - w) * 0.5f;
+      w +=
+          font->CalcTextSizeA(size, FLT_MAX, 0.0f, spans_[k].text.c_str()).x + (spans_[k].bold ? bold : 0.0f);
+    float x = align == TextAlign::Left    ? rect.x
+              : align == TextAlign::Right ? rect.x + rect.z - w
+                                          : rect.x + (rect.z - w) * 0.5f;
     for (size_t k = i; k < end; ++k) {
       const RichSpan& sp = spans_[k];
       ImU32 col = Col(sp.color, alpha);
@@ -169,7 +177,8 @@ void UiPainter::DrawRich(ImDrawList* dl, const char* text, float size, const Vec
   }
 }
 
-void UiPainter::DrawWorldLabels(const UiTree& tree, const Mat4& viewProj, const Vec3& cameraPos, ImDrawList* dl) {
+void UiPainter::DrawWorldLabels(const UiTree& tree, const Mat4& viewProj, const Vec3& cameraPos,
+                                ImDrawList* dl) {
   const auto& labels = tree.WorldLabels();
   order_.clear();
   for (size_t i = 0; i < labels.size(); ++i) order_.push_back(static_cast<int>(i));
@@ -226,8 +235,8 @@ void UiPainter::DrawElement(const UiElement& e, const UiInput& input, ImDrawList
       dl->AddLine({a.x + box * 0.42f, a.y + box * 0.75f}, {a.x + box * 0.82f, a.y + box * 0.25f}, ck, t);
     }
     if (!e.toggle->label.empty())
-      DrawText(dl, e.toggle->label.c_str(), r.height * 0.5f, {b.x + 8.0f * s, r.y, r.width, r.height}, TextAlign::Left,
-               Color(1, 1, 1, alpha));
+      DrawText(dl, e.toggle->label.c_str(), r.height * 0.5f, {b.x + 8.0f * s, r.y, r.width, r.height},
+               TextAlign::Left, Color(1, 1, 1, alpha));
   }
 
   if (e.dropdown) {
@@ -261,8 +270,8 @@ void UiPainter::DrawElement(const UiElement& e, const UiInput& input, ImDrawList
     DrawText(dl, e.label->text.c_str(), e.label->fontSize * s, V(r), e.label->align, c);
   }
   if (e.richLabel && !e.richLabel->text.empty())
-    DrawRich(dl, e.richLabel->text.c_str(), e.richLabel->fontSize * s, V(r), e.richLabel->align, e.richLabel->color,
-             alpha);
+    DrawRich(dl, e.richLabel->text.c_str(), e.richLabel->fontSize * s, V(r), e.richLabel->align,
+             e.richLabel->color, alpha);
 }
 
 void UiPainter::DrawWidgets(const UiTree& tree, const UiInput& input, ImDrawList* dl, double seconds) {
@@ -282,11 +291,13 @@ void UiPainter::DrawWidgets(const UiTree& tree, const UiInput& input, ImDrawList
   const Dropdown& d = *e.dropdown;
   const int n = static_cast<int>(d.options.size());
   if (n == 0) return;
-  PixelRect first = DropdownItemRect(e.rect, 0, n, screen.height), last = DropdownItemRect(e.rect, n - 1, n, screen.height);
+  PixelRect first = DropdownItemRect(e.rect, 0, n, screen.height),
+            last = DropdownItemRect(e.rect, n - 1, n, screen.height);
   dl->AddRectFilled(Min(first), Max(last), Col(Color(0.1f, 0.12f, 0.16f, 0.96f)), 6.0f * e.scale);
   for (int i = 0; i < n; ++i) {
     PixelRect r = DropdownItemRect(e.rect, i, n, screen.height);
-    if (i == d.Value()) dl->AddRectFilled(Min(r), Max(r), Col(Color(0.25f, 0.45f, 0.8f, 0.9f)), 6.0f * e.scale);
+    if (i == d.Value())
+      dl->AddRectFilled(Min(r), Max(r), Col(Color(0.25f, 0.45f, 0.8f, 0.9f)), 6.0f * e.scale);
     DrawText(dl, d.options[static_cast<size_t>(i)].c_str(), r.height * 0.5f,
              {r.x + 12.0f * e.scale, r.y, r.width - 24.0f * e.scale, r.height}, TextAlign::Left, Color(1.0f));
   }
@@ -309,7 +320,8 @@ void UiPainter::DrawAds(const AdOverlay& overlay, int width, int height, ImDrawL
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     dl->AddRectFilled({0, 0}, {w, h}, Col(Color(0.08f, 0.09f, 0.12f, 0.97f)));
     DrawText(dl, "Advertisement", 46.0f * s, {0, h * 0.3f, w, 60 * s}, TextAlign::Center, Color(1.0f));
-    DrawText(dl, top->caption.c_str(), 22.0f * s, {0, h * 0.45f, w, 30 * s}, TextAlign::Center, Color(0.8f, 0.8f, 0.8f, 1));
+    DrawText(dl, top->caption.c_str(), 22.0f * s, {0, h * 0.45f, w, 30 * s}, TextAlign::Center,
+             Color(0.8f, 0.8f, 0.8f, 1));
     ImVec2 a{w - 60.0f * s, 10.0f * s}, z{w - 10.0f * s, 60.0f * s};
     dl->AddRectFilled(a, z, Col(Color(0.9f, 0.9f, 0.9f, 1)), 25.0f * s);
     float k = 12.0f * s;

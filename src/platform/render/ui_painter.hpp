@@ -38,10 +38,10 @@ class UiPainter {
 
  private:
   void DrawElement(const UiElement& e, const UiInput& input, ImDrawList* dl, double seconds);
-  void DrawText(ImDrawList* dl, const char* text, float size, const Vec4& rect, TextAlign align, const Color& color,
-                bool outline = false);
-  void DrawRich(ImDrawList* dl, const char* text, float size, const Vec4& rect, TextAlign align, const Color& color,
-                float alpha);
+  void DrawText(ImDrawList* dl, const char* text, float size, const Vec4& rect, TextAlign align,
+                const Color& color, bool outline = false);
+  void DrawRich(ImDrawList* dl, const char* text, float size, const Vec4& rect, TextAlign align,
+                const Color& color, float alpha);
 
   const FontSet* fonts_;
   std::vector<RichSpan> spans_;

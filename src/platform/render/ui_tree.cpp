@@ -1,9 +1,8 @@
 #include "platform/render/ui_tree.hpp"
 
-#include "platform/map_widget.hpp"
-
 #include <algorithm>
 
+#include "platform/map_widget.hpp"
 #include "platform/render/ui_layout.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_object.hpp"
@@ -63,8 +62,8 @@ void UiTree::Build(Scene& scene, int width, int height) {
   }
 }
 
-void UiTree::Collect(SceneObject& o, const PixelRect& parentRect, const PixelRect& clip, float alpha, float scale,
-                     int table) {
+void UiTree::Collect(SceneObject& o, const PixelRect& parentRect, const PixelRect& clip, float alpha,
+                     float scale, int table) {
   if (!Visible(o)) return;
   UiElement e;
   e.object = &o;
@@ -85,8 +84,8 @@ void UiTree::Collect(SceneObject& o, const PixelRect& parentRect, const PixelRec
   e.dropdown = Live<Dropdown>(o);
   e.input = Live<TextInput>(o);
   e.tableView = Live<TableView>(o);
-  const bool drawn =
-      e.image || e.map || e.label || e.richLabel || e.button || e.toggle || e.dropdown || e.input || e.tableView;
+  const bool drawn = e.image || e.map || e.label || e.richLabel || e.button || e.toggle || e.dropdown ||
+                     e.input || e.tableView;
   int self = -1;
   if (drawn) {
     self = static_cast<int>(elements_.size());

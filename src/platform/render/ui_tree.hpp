@@ -74,7 +74,8 @@ class UiTree {
     size_t order;
   };
   void FindCanvases(SceneObject& o);
-  void Collect(SceneObject& o, const PixelRect& parentRect, const PixelRect& clip, float alpha, float scale, int table);
+  void Collect(SceneObject& o, const PixelRect& parentRect, const PixelRect& clip, float alpha, float scale,
+               int table);
 
   std::vector<UiElement> elements_;
   std::vector<WorldLabel> worldLabels_;

@@ -1,9 +1,9 @@
 #include "platform/window/game_window.hpp"
 
-#include <epoxy/gl.h>
-#include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <epoxy/gl.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -24,23 +24,39 @@ namespace {
 
 std::optional<Key> KeyFor(SDL_Keycode k) {
   switch (k) {
-    case SDLK_UP: return Key::Up;
-    case SDLK_DOWN: return Key::Down;
-    case SDLK_LEFT: return Key::Left;
-    case SDLK_RIGHT: return Key::Right;
-    case SDLK_w: return Key::W;
-    case SDLK_a: return Key::A;
-    case SDLK_s: return Key::S;
-    case SDLK_d: return Key::D;
-    case SDLK_SPACE: return Key::Space;
-    case SDLK_ESCAPE: return Key::Escape;
+    case SDLK_UP:
+      return Key::Up;
+    case SDLK_DOWN:
+      return Key::Down;
+    case SDLK_LEFT:
+      return Key::Left;
+    case SDLK_RIGHT:
+      return Key::Right;
+    case SDLK_w:
+      return Key::W;
+    case SDLK_a:
+      return Key::A;
+    case SDLK_s:
+      return Key::S;
+    case SDLK_d:
+      return Key::D;
+    case SDLK_SPACE:
+      return Key::Space;
+    case SDLK_ESCAPE:
+      return Key::Escape;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return Key::Enter;
-    case SDLK_m: return Key::M;
-    case SDLK_F3: return Key::F3;
-    case SDLK_F11: return Key::F11;
-    case SDLK_r: return Key::R;
-    default: return std::nullopt;
+    case SDLK_KP_ENTER:
+      return Key::Enter;
+    case SDLK_m:
+      return Key::M;
+    case SDLK_F3:
+      return Key::F3;
+    case SDLK_F11:
+      return Key::F11;
+    case SDLK_r:
+      return Key::R;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -58,8 +74,10 @@ bool TypesText(Key k) {
     case Key::Right:
     case Key::Up:
     case Key::Down:
-    case Key::Enter: return true;
-    default: return false;
+    case Key::Enter:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -136,7 +154,8 @@ bool GameWindow::Open(const WindowOptions& options, std::string* error) {
   videoInit_ = true;
 
   SDL_GL_ResetAttributes();
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, options.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                      options.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, options.gles ? 0 : 3);
   if (!options.gles) SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
@@ -150,13 +169,15 @@ bool GameWindow::Open(const WindowOptions& options, std::string* error) {
   if (!window_) return fail(std::string("cannot open a window: ") + SDL_GetError());
   context_ = SDL_GL_CreateContext(window_);
   if (!context_)
-    return fail(std::string("cannot create an OpenGL ") + (options.gles ? "ES 3.0" : "3.3") + " context: " + SDL_GetError());
+    return fail(std::string("cannot create an OpenGL ") + (options.gles ? "ES 3.0" : "3.3") +
+                " context: " + SDL_GetError());
   SDL_GL_MakeCurrent(window_, context_);
   if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync)
     Log::Write(std::string("vsync is not available: ") + SDL_GetError());
   int version = epoxy_gl_version();
-  if (version < (options.gles ? 30 : 33)) return fail("OpenGL " + std::to_string(version / 10) + "." +
-                                                      std::to_string(version % 10) + " is too old; 3.3 is needed");
+  if (version < (options.gles ? 30 : 33))
+    return fail("OpenGL " + std::to_string(version / 10) + "." + std::to_string(version % 10) +
+                " is too old; 3.3 is needed");
   std::string why;
   if (!renderer_.Init(options.gles ? ShaderDialect::Es300 : ShaderDialect::Desktop330, &why))
     return fail("cannot build the shaders: " + why);
@@ -171,7 +192,8 @@ bool GameWindow::Open(const WindowOptions& options, std::string* error) {
   ImGui_ImplOpenGL3_Init(options.gles ? "#version 300 es" : "#version 330 core");
   imguiReady_ = true;
   UpdateDrawableSize();
-  if (!fonts_.Load(static_cast<float>(drawH_), &why)) Log::Warn("UI font: " + why + "; Cyrillic text will not show");
+  if (!fonts_.Load(static_cast<float>(drawH_), &why))
+    Log::Warn("UI font: " + why + "; Cyrillic text will not show");
 
   // Text entry only while a text input has the focus (it raises on-screen keyboards).
   SDL_StopTextInput();
@@ -268,14 +290,19 @@ void GameWindow::PollEvents() {
   while (SDL_PollEvent(&ev)) {
     if (imguiReady_) ImGui_ImplSDL2_ProcessEvent(&ev);
     switch (ev.type) {
-      case SDL_QUIT: engine_.Quit(); break;
+      case SDL_QUIT:
+        engine_.Quit();
+        break;
       case SDL_KEYDOWN:
-      case SDL_KEYUP: HandleKey(ev.key); break;
+      case SDL_KEYUP:
+        HandleKey(ev.key);
+        break;
       case SDL_TEXTINPUT:
         if (uiInput_.Focused()) pendingText_ += ev.text.text;
         break;
       case SDL_MOUSEMOTION:
-        imguiMouse_ = {static_cast<float>(ev.motion.x) * pointScale_, static_cast<float>(ev.motion.y) * pointScale_};
+        imguiMouse_ = {static_cast<float>(ev.motion.x) * pointScale_,
+                       static_cast<float>(ev.motion.y) * pointScale_};
         if (ev.motion.which != SDL_TOUCH_MOUSEID) {
           mousePos_ = imguiMouse_;
           SetPointer(Pointer::kMouse, mousePos_.x, mousePos_.y, 0);
@@ -285,7 +312,8 @@ void GameWindow::PollEvents() {
       case SDL_MOUSEBUTTONUP: {
         if (ev.button.button != SDL_BUTTON_LEFT) break;
         const bool down = ev.type == SDL_MOUSEBUTTONDOWN;
-        imguiMouse_ = {static_cast<float>(ev.button.x) * pointScale_, static_cast<float>(ev.button.y) * pointScale_};
+        imguiMouse_ = {static_cast<float>(ev.button.x) * pointScale_,
+                       static_cast<float>(ev.button.y) * pointScale_};
         imguiDown_ = down;
         if (down) imguiClicked_ = true;
         // Touches arrive as fingers; their emulated mouse events would press twice.
@@ -296,14 +324,17 @@ void GameWindow::PollEvents() {
       }
       case SDL_MOUSEWHEEL:
         if (ev.wheel.which != SDL_TOUCH_MOUSEID)
-          wheel_ += static_cast<float>(ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y);
+          wheel_ +=
+              static_cast<float>(ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y);
         break;
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
       case SDL_FINGERUP:
         SetPointer(static_cast<int64_t>(ev.tfinger.fingerId), ev.tfinger.x * static_cast<float>(drawW_),
                    ev.tfinger.y * static_cast<float>(drawH_),
-                   ev.type == SDL_FINGERDOWN ? 1 : ev.type == SDL_FINGERUP ? -1 : 0);
+                   ev.type == SDL_FINGERDOWN ? 1
+                   : ev.type == SDL_FINGERUP ? -1
+                                             : 0);
         break;
       case SDL_CONTROLLERDEVICEADDED:
         if (!pad_) pad_ = SDL_GameControllerOpen(ev.cdevice.which);
@@ -320,12 +351,14 @@ void GameWindow::PollEvents() {
       case SDL_WINDOWEVENT:
         if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
           // Keys and touches released elsewhere never come back as events.
-          for (int k = 0; k < static_cast<int>(Key::Count); ++k) engine_.Input().SetHeld(static_cast<Key>(k), false);
+          for (int k = 0; k < static_cast<int>(Key::Count); ++k)
+            engine_.Input().SetHeld(static_cast<Key>(k), false);
           for (auto& p : pointers_)
             if (p.down) p.down = false, p.released = true;
         }
         break;
-      default: break;
+      default:
+        break;
     }
   }
 }
@@ -449,7 +482,8 @@ void GameWindow::RunGuiPass(Scene& scene) {
   if (!uiInput_.Focused() && SDL_IsTextInputActive()) SDL_StopTextInput();
 
   ImDrawList* back = ImGui::GetBackgroundDrawList();
-  if (renderer_.HasCamera()) painter_.DrawWorldLabels(tree_, renderer_.ViewProjection(), renderer_.CameraPosition(), back);
+  if (renderer_.HasCamera())
+    painter_.DrawWorldLabels(tree_, renderer_.ViewProjection(), renderer_.CameraPosition(), back);
   painter_.DrawWidgets(tree_, uiInput_, back, engine_.Time().unscaledTime);
 
   gui_.BeginPass(w, h, fonts_.GuiFont());
@@ -467,7 +501,8 @@ void GameWindow::DrawReadout(ImDrawList* dl) {
   const RenderStats& rs = renderer_.Stats();
   double interval = stats_.RecentInterval(), work = stats_.RecentWork();
   char line[160];
-  std::snprintf(line, sizeof line, "%.2f ms  %.0f fps  (work %.2f ms)  draws %d  shadow %d  culled %d  tris %lld",
+  std::snprintf(line, sizeof line,
+                "%.2f ms  %.0f fps  (work %.2f ms)  draws %d  shadow %d  culled %d  tris %lld",
                 interval * 1000.0, interval > 0.0 ? 1.0 / interval : 0.0, work * 1000.0, rs.drawCalls,
                 rs.shadowDrawCalls, rs.meshesCulled, static_cast<long long>(rs.triangles));
   ImFont* f = fonts_.Pick(15.0f * static_cast<float>(drawH_) / 720.0f);
