@@ -1,5 +1,6 @@
 #include "content/race_ui.hpp"
 
+#include "effects/fading_text.hpp"
 #include "effects/race_audio.hpp"
 #include "localisation/localizer.hpp"
 #include "platform/map_widget.hpp"
@@ -92,13 +93,14 @@ RaceUi BuildRaceUi(Scene& s, const std::string& title) {
   Label(Widget(s, "TrackTitle", ui.canvas, {1, 0}, {1, 0}, {-120, 40}, {420, 30}), title, 22, TextAlign::Right,
         {1, 1, 1, 0.7f});
 
-  SceneObject* dial = Widget(s, "SpeedometerDial", ui.canvas, {0.5f, 1}, {0.5f, 1}, {0, -12}, {170, 170});
+  ui.speedText = Widget(s, "SpeedText", ui.canvas, {0.5f, 1}, {0.5f, 1}, {0, -22}, {260, 44});
+  Label(ui.speedText, "", 32);
+  // The dial hangs below the speed read-out, so the finish hides its ring with the read-outs.
+  SceneObject* dial = Widget(s, "SpeedometerDial", ui.speedText, {0.5f, 1}, {0.5f, 1}, {0, 10}, {170, 170});
   Picture(dial, {1, 1, 1, 0.55f}, "ring");
   // The needle points up at speed 0 and turns one degree per unit of speed.
   ui.speedometer = Widget(s, "Speedometer", dial, {0.5f, 0.5f}, {0.5f, 1.0f}, {0, 0}, {6, 70});
   Picture(ui.speedometer, {1.0f, 0.35f, 0.2f, 0.95f}, "needle");
-  ui.speedText = Widget(s, "SpeedText", ui.canvas, {0.5f, 1}, {0.5f, 1}, {0, -22}, {260, 44});
-  Label(ui.speedText, "", 32);
 
   ui.buttonPause = Widget(s, "ButtonPause", ui.canvas, {1, 0}, {1, 0}, {-20, 18}, {84, 84});
   Picture(ui.buttonPause, kTouch, "rounded");
@@ -177,6 +179,7 @@ Template MakeRaceTextTemplate() {
     auto* l = o->AddComponent<WorldTextLabel>();
     l->fontSize = 96.0f;
     l->color = {1.0f, 0.85f, 0.15f, 1.0f};
+    o->AddComponent<FadingText>();
     return o;
   });
 }

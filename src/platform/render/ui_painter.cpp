@@ -194,6 +194,9 @@ void UiPainter::DrawWorldLabels(const UiTree& tree, const Mat4& viewProj, const 
     float dist = std::max(0.1f, glm::distance(l.position, cameraPos));
     // fontSize is the height at 10 units away on a 720-pixel-high screen.
     float size = std::clamp(l.label->fontSize * 10.0f / dist * h / 720.0f, 4.0f, h * 0.6f);
+    // A label just above the view (the countdown over a car seen from the chase camera) is held
+    // at the top edge rather than lost; one far outside the view stays unseen.
+    if (p.y < size * 1.1f && p.y > -h) p.y = size * 1.1f;
     DrawText(dl, l.label->text.c_str(), size, {p.x - w, p.y - size, 2.0f * w, 2.0f * size}, TextAlign::Center,
              l.label->color, true);
   }
