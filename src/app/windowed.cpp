@@ -69,11 +69,12 @@ void AddWindowOptions(CLI::App& app, AppOptions&) {
   app.add_option_function<std::string>(
          "--shadows",
          [&c](const std::string& mode) {
+           c.window.shadowsChosen = true;
            c.window.render.shadows = mode == "map"    ? ShadowMode::Map
                                      : mode == "blob" ? ShadowMode::Blob
                                                       : ShadowMode::None;
          },
-         "sun shadows: a shadow map, blobs under the cars, or none (default map)")
+         "sun shadows: a shadow map, blobs under the cars, or none (default map; blob on software GL)")
       ->check(CLI::IsMember({"map", "blob", "off"}).description(""))
       ->type_name("map|blob|off");
   app.add_option("--screenshot", c.screenshot,

@@ -181,6 +181,17 @@ bool GameWindow::Open(const WindowOptions& options, std::string* error) {
   std::string why;
   if (!renderer_.Init(options.gles ? ShaderDialect::Es300 : ShaderDialect::Desktop330, &why))
     return fail("cannot build the shaders: " + why);
+  // On a software rasteriser the shadow map halves the frame rate: weak machines get blobs.
+  if (!options.shadowsChosen && renderer_.Options().shadows == ShadowMode::Map) {
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string renderer = name ? name : "";
+    for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader", "Software"})
+      if (renderer.find(soft) != std::string::npos) {
+        renderer_.Options().shadows = ShadowMode::Blob;
+        Log::Write("software renderer (" + renderer + "): blob shadows; --shadows map for the shadow map");
+        break;
+      }
+  }
 
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();

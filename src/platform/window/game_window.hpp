@@ -44,6 +44,8 @@ struct WindowOptions {
   /// Esc clicks the Button of the active object of this name (empty: Esc does only that key).
   std::string escapeButton = "ButtonPause";
   RenderOptions render;
+  /// The shadow mode was asked for; otherwise a software GL renderer gets the cheap blob shadows.
+  bool shadowsChosen = false;
 };
 
 // --- frame statistics
