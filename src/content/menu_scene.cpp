@@ -291,15 +291,6 @@ class ShowroomGlide : public Component {
 
 // --- widgets
 
-UiRect* Place(SceneObject* o, Vec2 anchor, Vec2 pivot, Vec2 offset, Vec2 size) {
-  auto* r = o->AddComponent<UiRect>();
-  r->anchorMin = r->anchorMax = anchor;
-  r->pivot = pivot;
-  r->offset = offset;
-  r->size = size;
-  return r;
-}
-
 // Fills its parent.
 void Stretch(SceneObject* o) {
   auto* r = o->AddComponent<UiRect>();

@@ -57,15 +57,6 @@ MeshPtr GroundMesh() {
   return b.Build();
 }
 
-UiRect* Place(SceneObject* o, Vec2 anchor, Vec2 pivot, Vec2 offset, Vec2 size) {
-  auto* r = o->AddComponent<UiRect>();
-  r->anchorMin = r->anchorMax = anchor;
-  r->pivot = pivot;
-  r->offset = offset;
-  r->size = size;
-  return r;
-}
-
 /// A label tinted and translated by the colour in its parent's name ("LabelRed").
 void ColourLabel(Scene& s, SceneObject* canvas, const std::string& colour, float y) {
   SceneObject* holder = s.CreateObject("Label" + colour, canvas);

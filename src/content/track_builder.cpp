@@ -50,20 +50,20 @@ std::vector<PlacedProp> PlaceProps(const TrackGeometry& g) {
   const Vec2 lo = g.TerrainCenter() - Vec2(d.terrainSize * 0.5f - 20.0f);
   const float span = d.terrainSize - 40.0f;
   const float edge = d.BarrierOffset() + 0.5f;
-  for (const PropSpec& spec : d.props) {
-    const float radius = PropRadius(spec.kind);
-    const uint32_t variants = PropVariants(spec.kind);
+  for (const PropSpec& prop : d.props) {
+    const float radius = PropRadius(prop.kind);
+    const uint32_t variants = PropVariants(prop.kind);
     int made = 0;
-    for (int attempt = 0; attempt < spec.count * 30 && made < spec.count; ++attempt) {
+    for (int attempt = 0; attempt < prop.count * 30 && made < prop.count; ++attempt) {
       float x = lo.x + rng.Range(0.0f, span), z = lo.y + rng.Range(0.0f, span);
-      float scale = rng.Range(spec.scaleMin, spec.scaleMax);
+      float scale = rng.Range(prop.scaleMin, prop.scaleMax);
       uint32_t variant = static_cast<uint32_t>(rng.Next() % variants);
       float yaw = rng.Range(0.0f, 360.0f);
       float r = radius * scale;
-      TrackGeometry::Nearest n = g.NearestRoute(x, z, edge + spec.maxDistance + r + 1.0f);
+      TrackGeometry::Nearest n = g.NearestRoute(x, z, edge + prop.maxDistance + r + 1.0f);
       if (n.sample < 0) continue;
       float gap = n.lateral - edge - r;
-      if (gap < spec.minDistance || gap > spec.maxDistance) continue;
+      if (gap < prop.minDistance || gap > prop.maxDistance) continue;
       bool clear = true;
       for (int dx = -1; dx <= 1 && clear; ++dx)
         for (int dz = -1; dz <= 1 && clear; ++dz) {
@@ -86,11 +86,11 @@ std::vector<PlacedProp> PlaceProps(const TrackGeometry& g) {
             break;
           }
       if (!clear) continue;
-      if (PropFacesRoad(spec.kind)) {
+      if (PropFacesRoad(prop.kind)) {
         const Vec3& p = g.Samples()[static_cast<size_t>(n.sample)].position;
         yaw = glm::degrees(std::atan2(p.x - x, p.z - z));
       }
-      placed.push_back({spec.kind, variant, {x, g.GroundHeight(x, z), z}, yaw, scale});
+      placed.push_back({prop.kind, variant, {x, g.GroundHeight(x, z), z}, yaw, scale});
       grid[key(x, z)].push_back(placed.size() - 1);
       ++made;
     }

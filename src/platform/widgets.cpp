@@ -6,6 +6,15 @@
 
 namespace gr {
 
+UiRect* Place(SceneObject* o, Vec2 anchor, Vec2 pivot, Vec2 offset, Vec2 size) {
+  auto* r = o->AddComponent<UiRect>();
+  r->anchorMin = r->anchorMax = anchor;
+  r->pivot = pivot;
+  r->offset = offset;
+  r->size = size;
+  return r;
+}
+
 void Button::Click() {
   if (!interactable) return;
   // A listener may load a scene or remove this button: call a copy.

@@ -39,15 +39,6 @@ SceneObject* Box(Scene& s, const char* name, const Vec3& pos, const Vec3& half, 
   return o;
 }
 
-UiRect* Rect(SceneObject* o, Vec2 anchor, Vec2 pivot, Vec2 offset, Vec2 size) {
-  auto* r = o->AddComponent<UiRect>();
-  r->anchorMin = r->anchorMax = anchor;
-  r->pivot = pivot;
-  r->offset = offset;
-  r->size = size;
-  return r;
-}
-
 }  // namespace
 
 void BuildRenderTestScene(Scene& s) {
@@ -76,11 +67,11 @@ void BuildRenderTestScene(Scene& s) {
   SceneObject* canvasObj = s.CreateObject("Canvas");
   canvasObj->AddComponent<Canvas>();
   SceneObject* label = s.CreateObject("TitleText", canvasObj);
-  Rect(label, {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 70}, {600, 50});
+  Place(label, {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 70}, {600, 50});
   label->AddComponent<TextLabel>("Render test / Проверка")->fontSize = 36.0f;
 
   SceneObject* button = s.CreateObject("ButtonTest", canvasObj);
-  Rect(button, {1, 1}, {1, 1}, {-30, -30}, {200, 80});
+  Place(button, {1, 1}, {1, 1}, {-30, -30}, {200, 80});
   button->AddComponent<Image>()->color = Color(0.9f, 0.55f, 0.1f, 1);
   SceneObject* caption = s.CreateObject("Text", button);
   auto* cr = caption->AddComponent<UiRect>();
@@ -91,22 +82,22 @@ void BuildRenderTestScene(Scene& s) {
   button->AddComponent<Button>();
 
   SceneObject* toggle = s.CreateObject("ToggleTest", canvasObj);
-  Rect(toggle, {0, 1}, {0, 1}, {30, -30}, {260, 50});
+  Place(toggle, {0, 1}, {0, 1}, {30, -30}, {260, 50});
   auto* t = toggle->AddComponent<Toggle>();
   t->label = "Pursuit";
   t->SetIsOnWithoutNotify(true);
 
   SceneObject* dropdown = s.CreateObject("DropdownTest", canvasObj);
-  Rect(dropdown, {0, 1}, {0, 1}, {30, -100}, {260, 50});
+  Place(dropdown, {0, 1}, {0, 1}, {30, -100}, {260, 50});
   auto* dd = dropdown->AddComponent<Dropdown>();
   dd->options = {"Red", "Blue", "Green"};
 
   SceneObject* input = s.CreateObject("InputTest", canvasObj);
-  Rect(input, {0, 1}, {0, 1}, {30, -170}, {260, 50});
+  Place(input, {0, 1}, {0, 1}, {30, -170}, {260, 50});
   input->AddComponent<TextInput>()->SetText("Player");
 
   SceneObject* rich = s.CreateObject("RichTest", canvasObj);
-  Rect(rich, {0, 0}, {0, 0}, {20, 20}, {400, 80});
+  Place(rich, {0, 0}, {0, 0}, {20, 20}, {400, 80});
   auto* rl = rich->AddComponent<RichTextLabel>("<b>Lap</b> 1/3\nPosition <color=#FFD000>4</color>/4");
   rl->align = TextAlign::Left;
   rl->fontSize = 28.0f;
