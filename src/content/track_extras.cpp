@@ -146,11 +146,11 @@ constexpr float kDropHeight = 0.4f;
 void AddPursuers(Scene& scene, const TrackContext& context) {
   const SceneExtras* extras = ExtrasOf(context);
   if (!extras || !extras->pursuer) return;
-  const PursuerSpec& spec = *extras->pursuer;
+  const PursuerSpec& pursuer = *extras->pursuer;
   const TrackGeometry& g = context.geometry;
-  const RouteSample at = g.At(g.StartDistance() + spec.at * g.Length());
+  const RouteSample at = g.At(g.StartDistance() + pursuer.at * g.Length());
   // At the road's edge, clear of the racing line.
-  const float lateral = std::max(0.0f, context.data.roadWidth * 0.5f - 2.2f) * (spec.left ? -1.0f : 1.0f);
+  const float lateral = std::max(0.0f, context.data.roadWidth * 0.5f - 2.2f) * (pursuer.left ? -1.0f : 1.0f);
   const Vec3 position = at.position + at.right * lateral + Vec3(0.0f, kDropHeight, 0.0f);
   const Quat rotation = LookRotation(at.direction);
 
@@ -167,7 +167,7 @@ void AddPursuers(Scene& scene, const TrackContext& context) {
     tracker->SetRoute(context.waypoints ? context.waypoints->GetComponent<WaypointRoute>() : nullptr);
   }
   if (auto* driver = car->GetComponent<AiDriver>()) driver->SetTarget(routeTarget);
-  car->AddComponent<Pursuit>()->targetIsPlayer = spec.playerOnly;
+  car->AddComponent<Pursuit>()->targetIsPlayer = pursuer.playerOnly;
   car->AddComponent<EmergencyReverseMovement>();
   if (SceneObject* bar = car->FindChild("SirenLights")) bar->AddComponent<Siren>()->SirenObject = bar;
   if (context.race) context.race->Pursuits.emplace_back(car);

@@ -292,7 +292,7 @@ void SettingsStore::Flush() {
 std::string SettingsStore::DefaultPath() {
   if (const char* env = std::getenv("GR_SETTINGS"); env && *env) return env;
   std::string base;
-  // The base directory spec ignores a relative XDG_DATA_HOME.
+  // The XDG base directory rules ignore a relative XDG_DATA_HOME.
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
     base = xdg;
   else if (const char* home = std::getenv("HOME"); home && *home)

@@ -30,8 +30,8 @@ void main() {
   vec3 toSun = -uSunDir;
   float diffuse = max(dot(n, toSun), 0.0);
   vec3 h = normalize(toSun + v);
-  float spec = uGloss * pow(max(dot(n, h), 0.0), 8.0 + 56.0 * uGloss) * diffuse;
-  vShade = vec4(aUv, diffuse, spec);
+  float shine = uGloss * pow(max(dot(n, h), 0.0), 8.0 + 56.0 * uGloss) * diffuse;
+  vShade = vec4(aUv, diffuse, shine);
   vec4 lp = uLightViewProj * world;
   // Depth bias, world units turned into the shadow map's depth: it grows where the surface turns
   // away from the sun (acne on slopes).
