@@ -26,7 +26,8 @@ void Ads::ShowResultsMenuBanner() { EnsureInitialised(); }
 void Ads::HideResultsMenuBanner() { EnsureInitialised(); }
 void Ads::TryToShowFullScreenAds() { EnsureInitialised(); }
 
-void Ads::BannerView_OnAdFailedToLoad(const first_network::BannerView*, const first_network::AdFailedToLoadEventArgs&) {
+void Ads::BannerView_OnAdFailedToLoad(const first_network::BannerView*,
+                                      const first_network::AdFailedToLoadEventArgs&) {
   EnsureInitialised();
 }
 

@@ -43,7 +43,8 @@ class Ads {
   static void BannerView_OnAdFailedToLoad(const first_network::BannerView* sender,
                                           const first_network::AdFailedToLoadEventArgs& args);
   /// A handler for a banner's loaded event; subscribed nowhere, does nothing.
-  static void BannerView_OnAdLoaded(const first_network::BannerView* sender, const first_network::EventArgs& args);
+  static void BannerView_OnAdLoaded(const first_network::BannerView* sender,
+                                    const first_network::EventArgs& args);
   /// Creates an interstitial for fullScreenAdUnitId and starts loading it with a default request.
   static std::unique_ptr<first_network::InterstitialAd> GetIntestitalAd();
   /// Runs the one-time initialisation if it has not run yet (the menu's race start).

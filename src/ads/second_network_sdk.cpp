@@ -14,7 +14,8 @@ ad_standin::Counters& Counters() {
 
 BannerView::BannerView(const std::string& adUnitId, AdSize size, AdPosition position)
     : StandInAd(ad_standin::Format::Banner, kNetwork, adUnitId, Counters(), size.width, size.height,
-                position == AdPosition::TopCenter ? AdOverlay::Anchor::TopCenter : AdOverlay::Anchor::BottomCenter) {}
+                position == AdPosition::TopCenter ? AdOverlay::Anchor::TopCenter
+                                                  : AdOverlay::Anchor::BottomCenter) {}
 
 void BannerView::LoadAd(const AdRequest&) { StartLoad(); }
 

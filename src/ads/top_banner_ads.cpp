@@ -14,7 +14,8 @@ Routine TopBannerAds::ShowBanner() {
 void TopBannerAds::RequestBanner() {
   if (banner) banner->Destroy();
   banner = std::make_unique<second_network::BannerView>(AdSettings::Current().secondBannerUnitId,
-                                                        second_network::kBanner, second_network::AdPosition::TopCenter);
+                                                        second_network::kBanner,
+                                                        second_network::AdPosition::TopCenter);
   // Shows whichever banner is current when this one loads.
   banner->SubscribeOnAdLoaded([] {
     if (banner) banner->Show();
@@ -27,7 +28,8 @@ void TopBannerAds::RequestFullScreen() {
   ++ResultsMenuOccurences;
   if (ResultsMenuOccurences % 3 != 0) return;
   if (interstitial) interstitial->Destroy();
-  interstitial = std::make_unique<second_network::InterstitialAd>(AdSettings::Current().secondInterstitialUnitId);
+  interstitial =
+      std::make_unique<second_network::InterstitialAd>(AdSettings::Current().secondInterstitialUnitId);
   interstitial->SubscribeOnAdLoaded([] {
     if (interstitial) interstitial->Show();
   });

@@ -69,20 +69,37 @@ void CarPainter::Paint(CarModel model, SceneObject& car, CarColor color) {
     return;
   }
   switch (model) {
-    case CarModel::Vaz2107: PaintVaz2107(car, material); break;
-    case CarModel::Vaz21099: PaintVaz21099(car, material); break;
-    case CarModel::VazNiva: PaintVazNiva(car, material); break;
-    case CarModel::Vaz2108: PaintVaz2108(car, material); break;
-    case CarModel::Uaz469: PaintUaz469(car, material); break;
-    default: break;
+    case CarModel::Vaz2107:
+      PaintVaz2107(car, material);
+      break;
+    case CarModel::Vaz21099:
+      PaintVaz21099(car, material);
+      break;
+    case CarModel::VazNiva:
+      PaintVazNiva(car, material);
+      break;
+    case CarModel::Vaz2108:
+      PaintVaz2108(car, material);
+      break;
+    case CarModel::Uaz469:
+      PaintUaz469(car, material);
+      break;
+    default:
+      break;
   }
 }
 
 void CarPainter::PaintVaz2107(SceneObject& car, const MaterialPtr& material) {
   static const std::vector<PaintRule> rules{
-      {"bonnet_ok", {0, 1, 2, 3, 4}}, {"boot_ok", {0, 1, 2, 3}}, {"chassis_hi", {26}},
-      {"door_lf_ok", {6}},            {"door_lr_ok", {6}},       {"door_rf_ok", {6}},
-      {"door_rr_ok", {6}},            {"pered", {18}},           {"zad", {24}},
+      {"bonnet_ok", {0, 1, 2, 3, 4}},
+      {"boot_ok", {0, 1, 2, 3}},
+      {"chassis_hi", {26}},
+      {"door_lf_ok", {6}},
+      {"door_lr_ok", {6}},
+      {"door_rf_ok", {6}},
+      {"door_rr_ok", {6}},
+      {"pered", {18}},
+      {"zad", {24}},
   };
   PaintParts(car, material, "VAZ2107", rules);
 }
@@ -131,7 +148,8 @@ void CarPainter::PaintParts(SceneObject& car, const MaterialPtr& material, std::
       if (!renderer) continue;
       auto materials = renderer->GetMaterials();
       for (int32_t slot : rule->Slots)
-        if (slot >= 0 && static_cast<size_t>(slot) < materials.size()) materials[static_cast<size_t>(slot)] = material;
+        if (slot >= 0 && static_cast<size_t>(slot) < materials.size())
+          materials[static_cast<size_t>(slot)] = material;
       renderer->SetMaterials(std::move(materials));
     }
   }

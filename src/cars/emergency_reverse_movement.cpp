@@ -41,7 +41,8 @@ void EmergencyReverseMovement::Update() {
   }
   if (now - lastMoveTime > stuckSecondsTime) {
     reverseMovement = true;
-    if (auto* body = gameObject().GetComponent<RigidBody>()) body->AddRelativeForce(Vec3(0.0f, 0.0f, -reversePush));
+    if (auto* body = gameObject().GetComponent<RigidBody>())
+      body->AddRelativeForce(Vec3(0.0f, 0.0f, -reversePush));
     lastMovePosition = position;
     lastMoveTime = now;
     reverseMoveStartTime = now;

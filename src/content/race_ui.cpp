@@ -90,8 +90,8 @@ RaceUi BuildRaceUi(Scene& s, const std::string& title) {
   ui.lapPositionText = Widget(s, "LapPositionText", ui.canvas, {0, 0}, {0, 0}, {24, 18}, {380, 84});
   Label(ui.lapPositionText, "", 30, TextAlign::Left);
   // The track's name at the top right, beside the pause button and clear of the countdown.
-  Label(Widget(s, "TrackTitle", ui.canvas, {1, 0}, {1, 0}, {-120, 40}, {420, 30}), title, 22, TextAlign::Right,
-        {1, 1, 1, 0.7f});
+  Label(Widget(s, "TrackTitle", ui.canvas, {1, 0}, {1, 0}, {-120, 40}, {420, 30}), title, 22,
+        TextAlign::Right, {1, 1, 1, 0.7f});
 
   ui.speedText = Widget(s, "SpeedText", ui.canvas, {0.5f, 1}, {0.5f, 1}, {0, -22}, {260, 44});
   Label(ui.speedText, "", 32);

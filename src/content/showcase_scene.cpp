@@ -28,8 +28,8 @@ struct SkyMaterial {
 
 // The skies the panel offers, in button order.
 constexpr SkyMaterial kSkies[] = {
-    {"SkyDay", {0.45f, 0.68f, 0.95f, 1}},    {"SkyDusk", {0.93f, 0.52f, 0.32f, 1}},
-    {"SkyNight", {0.08f, 0.10f, 0.25f, 1}},  {"SkyOvercast", {0.62f, 0.65f, 0.70f, 1}},
+    {"SkyDay", {0.45f, 0.68f, 0.95f, 1}},   {"SkyDusk", {0.93f, 0.52f, 0.32f, 1}},
+    {"SkyNight", {0.08f, 0.10f, 0.25f, 1}}, {"SkyOvercast", {0.62f, 0.65f, 0.70f, 1}},
     {"SkyDawn", {0.96f, 0.74f, 0.78f, 1}},
 };
 
@@ -120,15 +120,16 @@ void BuildShowcase(Scene& s) {
   camera->AddComponent<Camera>();
 
   SceneObject* ground = s.CreateObject("Ground");
-  ground->AddComponent<MeshRenderer>(GroundMesh(), std::vector<MaterialPtr>{
-                                                       MakeMaterial("ShowroomFloor", {0.3f, 0.3f, 0.32f, 1})});
+  ground->AddComponent<MeshRenderer>(
+      GroundMesh(), std::vector<MaterialPtr>{MakeMaterial("ShowroomFloor", {0.3f, 0.3f, 0.32f, 1})});
 
   const MaterialPtr plinth = MakeMaterial("ShowroomPlinth", {0.8f, 0.8f, 0.8f, 1});
   const struct {
     const char* name;
     MeshPtr mesh;
     float x;
-  } models[] = {{"ShowcaseBox", BoxMesh(), -2.6f}, {"ShowcaseCylinder", CylinderMesh(), 0.0f},
+  } models[] = {{"ShowcaseBox", BoxMesh(), -2.6f},
+                {"ShowcaseCylinder", CylinderMesh(), 0.0f},
                 {"ShowcaseCone", ConeMesh(), 2.6f}};
   std::vector<Ref<SceneObject>> modelRefs;
   for (const auto& m : models) {

@@ -6,7 +6,8 @@
 namespace gr {
 
 HSBColor HSBColor::FromColor(const Color& c) {
-  const float r = std::clamp(c.x, 0.0f, 1.0f), g = std::clamp(c.y, 0.0f, 1.0f), b = std::clamp(c.z, 0.0f, 1.0f);
+  const float r = std::clamp(c.x, 0.0f, 1.0f), g = std::clamp(c.y, 0.0f, 1.0f),
+              b = std::clamp(c.z, 0.0f, 1.0f);
   const float max = std::max({r, g, b});
   const float min = std::min({r, g, b});
   const float delta = max - min;
@@ -27,7 +28,8 @@ HSBColor HSBColor::FromColor(const Color& c) {
 }
 
 Color HSBColor::ToColor() const {
-  const float hue = std::clamp(h, 0.0f, 1.0f), sat = std::clamp(s, 0.0f, 1.0f), bri = std::clamp(b, 0.0f, 1.0f);
+  const float hue = std::clamp(h, 0.0f, 1.0f), sat = std::clamp(s, 0.0f, 1.0f),
+              bri = std::clamp(b, 0.0f, 1.0f);
   if (sat <= 0.0f) return {bri, bri, bri, a};
   float sector = hue * 6.0f;
   if (sector >= 6.0f) sector = 0.0f;
@@ -37,12 +39,18 @@ Color HSBColor::ToColor() const {
   const float q = bri * (1.0f - sat * f);
   const float t = bri * (1.0f - sat * (1.0f - f));
   switch (i) {
-    case 0: return {bri, t, p, a};
-    case 1: return {q, bri, p, a};
-    case 2: return {p, bri, t, a};
-    case 3: return {p, q, bri, a};
-    case 4: return {t, p, bri, a};
-    default: return {bri, p, q, a};
+    case 0:
+      return {bri, t, p, a};
+    case 1:
+      return {q, bri, p, a};
+    case 2:
+      return {p, bri, t, a};
+    case 3:
+      return {p, q, bri, a};
+    case 4:
+      return {t, p, bri, a};
+    default:
+      return {bri, p, q, a};
   }
 }
 

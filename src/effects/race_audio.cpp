@@ -54,9 +54,12 @@ void RaceAudio::Update() {
   const Vec3 here = player->Position();
   if (auto* drive = player->GetComponent<VehicleDrive>()) {
     float frac = std::fabs(drive->ForwardSpeed()) / std::max(1.0f, drive->tuning.topSpeed);
-    float throttle = std::max(std::fabs(drive->Accel()), drive->Footbrake() < 0.0f ? -drive->Footbrake() : 0.0f);
+    float throttle =
+        std::max(std::fabs(drive->Accel()), drive->Footbrake() < 0.0f ? -drive->Footbrake() : 0.0f);
     mixer->SetEngine(0, {Rpm(frac, throttle), throttle, 1.0f});
-    mixer->SetScreech(std::fabs(drive->ForwardSpeed()) > 4.0f ? std::clamp(drive->SkidAmount() * 1.5f - 0.2f, 0.0f, 1.0f) : 0.0f);
+    mixer->SetScreech(std::fabs(drive->ForwardSpeed()) > 4.0f
+                          ? std::clamp(drive->SkidAmount() * 1.5f - 0.2f, 0.0f, 1.0f)
+                          : 0.0f);
   }
 
   // The nearest opponents get the remaining voices, fading with distance.
@@ -74,7 +77,8 @@ void RaceAudio::Update() {
     if (count < AudioMixer::kEngineVoices - 1) {
       nearest[count++] = {d, car};
     } else {
-      auto worst = std::max_element(nearest, nearest + count, [](const Near& a, const Near& b) { return a.d < b.d; });
+      auto worst =
+          std::max_element(nearest, nearest + count, [](const Near& a, const Near& b) { return a.d < b.d; });
       if (d < worst->d) *worst = {d, car};
     }
   }

@@ -15,7 +15,8 @@ namespace gr {
 class SceneObject;
 
 struct Translation {
-  Translation(std::string language, std::string text) : Language(std::move(language)), Text(std::move(text)) {}
+  Translation(std::string language, std::string text)
+      : Language(std::move(language)), Text(std::move(text)) {}
   std::string Language;
   std::string Text;
 };

@@ -56,7 +56,8 @@ class AdOverlay {
   }
   /// The player closed it: removes it and calls its onClosed. Unknown ids are ignored.
   void CloseFullScreen(uint64_t id) {
-    auto it = std::find_if(fullScreens_.begin(), fullScreens_.end(), [id](const FullScreen& f) { return f.id == id; });
+    auto it = std::find_if(fullScreens_.begin(), fullScreens_.end(),
+                           [id](const FullScreen& f) { return f.id == id; });
     if (it == fullScreens_.end()) return;
     // The callback may show or remove other ads: take it out first.
     auto onClosed = std::move(it->onClosed);

@@ -2,9 +2,8 @@
 
 #include <SDL.h>
 
-#include <cstdlib>
-
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/immediate_gui.hpp"
 #include "platform/log.hpp"

@@ -6,9 +6,7 @@
 
 namespace gr {
 
-enum class Key : uint8_t {
-  Up, Down, Left, Right, W, A, S, D, Space, Escape, Enter, M, F3, F11, R, Count
-};
+enum class Key : uint8_t { Up, Down, Left, Right, W, A, S, D, Space, Escape, Enter, M, F3, F11, R, Count };
 
 class InputState {
  public:

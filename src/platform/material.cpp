@@ -16,7 +16,9 @@ MaterialPtr Resources::LoadMaterial(std::string_view name) {
   return it == c.end() ? nullptr : it->second;
 }
 
-void Resources::RegisterMaterial(const std::string& name, MaterialPtr material) { Catalogue()[name] = std::move(material); }
+void Resources::RegisterMaterial(const std::string& name, MaterialPtr material) {
+  Catalogue()[name] = std::move(material);
+}
 
 void Resources::Clear() { Catalogue().clear(); }
 

@@ -27,12 +27,15 @@ float AngleDegrees(const Vec3& a, const Vec3& b) {
   return glm::degrees(std::acos(c));
 }
 
-Quat AngleAxis(float degrees, const Vec3& axis) { return glm::angleAxis(glm::radians(degrees), glm::normalize(axis)); }
+Quat AngleAxis(float degrees, const Vec3& axis) {
+  return glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
+}
 
 Quat LookRotation(const Vec3& forward, const Vec3& up) {
   Vec3 f = glm::length(forward) > 1e-6f ? glm::normalize(forward) : kForward;
   Vec3 u = up;
-  if (std::fabs(glm::dot(f, glm::normalize(u))) > 0.999f) u = std::fabs(f.y) < 0.9f ? kWorldUp : Vec3(0, 0, 1);
+  if (std::fabs(glm::dot(f, glm::normalize(u))) > 0.999f)
+    u = std::fabs(f.y) < 0.9f ? kWorldUp : Vec3(0, 0, 1);
   Vec3 r = glm::normalize(glm::cross(u, f));
   u = glm::cross(f, r);
   glm::mat3 m(r, u, f);  // columns: right (+X), up (+Y), forward (+Z)

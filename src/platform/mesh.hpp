@@ -35,7 +35,8 @@ using MeshPtr = std::shared_ptr<const Mesh>;
 class MeshRenderer : public Component {
  public:
   MeshRenderer() = default;
-  MeshRenderer(MeshPtr mesh, std::vector<MaterialPtr> materials) : mesh_(std::move(mesh)), materials_(std::move(materials)) {}
+  MeshRenderer(MeshPtr mesh, std::vector<MaterialPtr> materials)
+      : mesh_(std::move(mesh)), materials_(std::move(materials)) {}
 
   const MeshPtr& GetMesh() const { return mesh_; }
   void SetMesh(MeshPtr m) { mesh_ = std::move(m); }

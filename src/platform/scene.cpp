@@ -27,8 +27,8 @@ void Guarded(Component* c, const char* what, Fn&& call) {
     call();
   } catch (const std::exception& e) {
     c->SetEnabled(false);
-    Log::Warn(std::string(what) + " of a component on \"" + c->Owner().Name() + "\" failed and it was switched off: " +
-              e.what());
+    Log::Warn(std::string(what) + " of a component on \"" + c->Owner().Name() +
+              "\" failed and it was switched off: " + e.what());
   }
 }
 }  // namespace

@@ -30,13 +30,15 @@ TableViewDataSource* TableView::DataSource() const {
 
 float TableView::ViewportHeight() const {
   if (viewportHeight > 0.0f) return viewportHeight;
-  if (auto* rect = gameObject().GetComponent<UiRect>(); rect && rect->anchorMin == rect->anchorMax) return rect->size.y;
+  if (auto* rect = gameObject().GetComponent<UiRect>(); rect && rect->anchorMin == rect->anchorMax)
+    return rect->size.y;
   return 0.0f;
 }
 
 float TableView::RowWidth() const {
   if (rowWidth > 0.0f) return rowWidth;
-  if (auto* rect = gameObject().GetComponent<UiRect>(); rect && rect->anchorMin == rect->anchorMax) return rect->size.x;
+  if (auto* rect = gameObject().GetComponent<UiRect>(); rect && rect->anchorMin == rect->anchorMax)
+    return rect->size.x;
   return 0.0f;  // keep each cell's own width
 }
 
@@ -115,7 +117,9 @@ void TableView::Layout() {
   // Without a viewport height every row counts as visible.
   const float top = scrollOffset_;
   const float bottom = viewport > 0.0f ? scrollOffset_ + viewport : ContentHeight();
-  auto isVisible = [&](int r) { return rowTops_[static_cast<size_t>(r)] < bottom && rowTops_[static_cast<size_t>(r) + 1] > top; };
+  auto isVisible = [&](int r) {
+    return rowTops_[static_cast<size_t>(r)] < bottom && rowTops_[static_cast<size_t>(r) + 1] > top;
+  };
 
   // Rows that scrolled out hand their cells back first, so the new rows can reuse them.
   std::vector<VisibleCell> kept;
@@ -132,7 +136,8 @@ void TableView::Layout() {
   const float width = RowWidth();
   for (int r = 0; r < rows; ++r) {
     if (!isVisible(r)) continue;
-    auto it = std::find_if(visible_.begin(), visible_.end(), [r](const VisibleCell& v) { return v.row == r; });
+    auto it =
+        std::find_if(visible_.begin(), visible_.end(), [r](const VisibleCell& v) { return v.row == r; });
     SceneObject* cell = it != visible_.end() ? it->cell.Get() : nullptr;
     if (!cell) {
       if (!source) continue;
@@ -153,7 +158,8 @@ void TableView::Layout() {
     if (width > 0.0f) rect->size.x = width;
     rect->size.y = rowTops_[static_cast<size_t>(r) + 1] - rowTops_[static_cast<size_t>(r)];
   }
-  std::sort(visible_.begin(), visible_.end(), [](const VisibleCell& a, const VisibleCell& b) { return a.row < b.row; });
+  std::sort(visible_.begin(), visible_.end(),
+            [](const VisibleCell& a, const VisibleCell& b) { return a.row < b.row; });
 }
 
 }  // namespace gr

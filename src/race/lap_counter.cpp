@@ -63,7 +63,8 @@ Duration LapCounter::GetExpectedFinishTime(WallTime startTime, WallTime endTime)
   const double milliseconds = std::round(Seconds(elapsed) * static_cast<double>(f) * 1000.0);
   // Beyond thirty thousand years (or not a number) is no usable estimate either.
   constexpr double kLongestMilliseconds = 1e15;
-  if (!(std::fabs(milliseconds) < kLongestMilliseconds)) return milliseconds < 0.0 ? Duration::min() : Duration::max();
+  if (!(std::fabs(milliseconds) < kLongestMilliseconds))
+    return milliseconds < 0.0 ? Duration::min() : Duration::max();
   return std::chrono::duration_cast<Duration>(std::chrono::milliseconds(static_cast<int64_t>(milliseconds)));
 }
 

@@ -27,7 +27,8 @@ bool Minimap::Build() {
   widget->outline.clear();
   const auto& samples = route->Samples();
   size_t stride = std::max<size_t>(1, samples.size() / 160);  // a few hundred points is plenty
-  for (size_t i = 0; i < samples.size(); i += stride) widget->outline.push_back(projection_.ToMap(samples[i]));
+  for (size_t i = 0; i < samples.size(); i += stride)
+    widget->outline.push_back(projection_.ToMap(samples[i]));
   if (police.empty()) {
     std::vector<Siren*> sirens;
     for (auto* root : GetScene().Roots()) root->GetComponentsInChildren<Siren>(sirens);
@@ -45,10 +46,13 @@ void Minimap::Update() {
   if (!widget || !rm) return;
   widget->dots.clear();
   for (auto& ref : rm->Opponents)
-    if (SceneObject* car = ref.Get()) widget->dots.push_back({projection_.ToMap(car->Position()), {0.95f, 0.3f, 0.2f, 1}, 4.0f});
+    if (SceneObject* car = ref.Get())
+      widget->dots.push_back({projection_.ToMap(car->Position()), {0.95f, 0.3f, 0.2f, 1}, 4.0f});
   for (auto& ref : police)
-    if (SceneObject* car = ref.Get()) widget->dots.push_back({projection_.ToMap(car->Position()), {0.2f, 0.45f, 1.0f, 1}, 4.5f});
-  if (SceneObject* p = rm->Player.Get()) widget->dots.push_back({projection_.ToMap(p->Position()), {1.0f, 0.9f, 0.1f, 1}, 6.5f});
+    if (SceneObject* car = ref.Get())
+      widget->dots.push_back({projection_.ToMap(car->Position()), {0.2f, 0.45f, 1.0f, 1}, 4.5f});
+  if (SceneObject* p = rm->Player.Get())
+    widget->dots.push_back({projection_.ToMap(p->Position()), {1.0f, 0.9f, 0.1f, 1}, 6.5f});
 }
 
 }  // namespace gr

@@ -16,7 +16,7 @@ class SceneObject;
 /// world +x goes right, world +z goes up the map.
 struct MinimapProjection {
   Vec2 center{0.0f};
-  float scale = 1.0f;  // map units per world unit
+  float scale = 1.0f;   // map units per world unit
   float aspect = 1.0f;  // width / height of the map rectangle in pixels
   /// Fits `points` (world) inside the rectangle with `margin` (0..0.5) left free on every side.
   static MinimapProjection Fit(const std::vector<Vec3>& points, float aspect, float margin = 0.06f);

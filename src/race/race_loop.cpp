@@ -1,9 +1,10 @@
 // RaceManager's race loop: live standings, speedometer, read-outs and the start countdown.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 
-#include <fmt/format.h>
-
+#include "localisation/localizer.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
 #include "platform/physics/rigid_body.hpp"
@@ -13,7 +14,6 @@
 #include "platform/vehicle/vehicle_drive.hpp"
 #include "platform/widgets.hpp"
 #include "race/lap_counter.hpp"
-#include "localisation/localizer.hpp"
 #include "race/race_manager.hpp"
 #include "race/visible_counter_cell.hpp"
 
@@ -47,8 +47,9 @@ void RaceManager::UpdateStandings() {
   LapCounter* player = CounterOf(Player);
   if (player) ranked.push_back(player);
   // Stable: on equal angles the collection order stands, so opponents rank ahead of the player.
-  std::stable_sort(ranked.begin(), ranked.end(),
-                   [](const LapCounter* a, const LapCounter* b) { return a->TrackedPathAngle > b->TrackedPathAngle; });
+  std::stable_sort(ranked.begin(), ranked.end(), [](const LapCounter* a, const LapCounter* b) {
+    return a->TrackedPathAngle > b->TrackedPathAngle;
+  });
   rankedCount = static_cast<int>(ranked.size());
   playerPosition = 0;
   for (size_t i = 0; i < ranked.size(); ++i)
@@ -60,7 +61,8 @@ void RaceManager::UpdateReadouts() {
   VehicleDrive* drive = player ? player->GetComponent<VehicleDrive>() : nullptr;
   const float speed = drive ? drive->CurrentSpeed() : 0.0f;
 
-  if (SceneObject* needle = Speedometer.Get()) needle->SetLocalRotation(AngleAxis(-speed, Vec3(0.0f, 0.0f, 1.0f)));
+  if (SceneObject* needle = Speedometer.Get())
+    needle->SetLocalRotation(AngleAxis(-speed, Vec3(0.0f, 0.0f, 1.0f)));
 
   if (TextLabel* label = LabelOf(SpeedText)) {
     // Truncated towards zero; a speed no int holds is no speed worth showing.
@@ -71,8 +73,8 @@ void RaceManager::UpdateReadouts() {
   LapCounter* counter = CounterOf(Player);
   if (TextLabel* label = LabelOf(LapPositionText); label && counter) {
     const float lap = std::min(std::trunc(counter->TrackedPathAngle / 360.0f) + 1.0f, counter->LapsToDo);
-    label->text = fmt::format("{5} {0}/{1}{2}{6} {3}/{4}", lap, counter->LapsToDo, "\n", playerPosition, rankedCount,
-                              lapText, positionText);
+    label->text = fmt::format("{5} {0}/{1}{2}{6} {3}/{4}", lap, counter->LapsToDo, "\n", playerPosition,
+                              rankedCount, lapText, positionText);
   }
 }
 

@@ -3,9 +3,9 @@
 // race_setup.cpp, race_loop.cpp, race_buttons.cpp and race_results.cpp.
 #include "race/race_manager.hpp"
 
-#include <algorithm>
-
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "platform/log.hpp"
 #include "platform/scene_object.hpp"
@@ -34,7 +34,8 @@ void RaceManager::NormalizeSettings(size_t gridSlots) {
   const auto slots = static_cast<int32_t>(std::min<size_t>(std::max<size_t>(gridSlots, 1), INT32_MAX));
   const int32_t limit = std::min(slots, NamePoolSize + 1);
   if (RacersCount > limit) {
-    Log::Write(fmt::format("RacersCount {0} is more than this race can hold; racing with {1}", RacersCount, limit));
+    Log::Write(
+        fmt::format("RacersCount {0} is more than this race can hold; racing with {1}", RacersCount, limit));
     RacersCount = limit;
   }
   if (!PlayerCarModel) IsPursuitOn = true;  // the track scene was started without the menu

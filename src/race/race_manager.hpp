@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "cars/car_catalogue.hpp"
-#include "race/lap_times.hpp"
 #include "platform/component.hpp"
 #include "platform/object.hpp"
 #include "platform/scene.hpp"
 #include "platform/wall_clock.hpp"
+#include "race/lap_times.hpp"
 
 namespace gr {
 
@@ -101,7 +101,8 @@ class RaceManager : public Component {
   void Start() override;
   /// The race loop: standings, needle, read-outs, countdown (race_loop.cpp).
   void Update() override;
-  /// Builds the sorted results and shows the results panel; nothing before the start signal (race_results.cpp).
+  /// Builds the sorted results and shows the results panel; nothing before the start signal
+  /// (race_results.cpp).
   void StopRaceShowResults();
   /// Shows one floating countdown text above the player and moves the countdown to `nextState`;
   /// when the text cannot be made the state stays, so the step is tried again next frame.

@@ -1,20 +1,20 @@
 // RaceManager's results step: every car's time, fastest first, and the results panel.
-#include <algorithm>
-
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "ads/ads.hpp"
+#include "localisation/localizer.hpp"
 #include "platform/engine.hpp"
 #include "platform/random.hpp"
+#include "platform/scene.hpp"
 #include "platform/scene_object.hpp"
+#include "platform/settings_store.hpp"
+#include "platform/widgets.hpp"
+#include "race/best_times.hpp"
 #include "race/lap_counter.hpp"
 #include "race/race_manager.hpp"
 #include "race/visible_counter_cell.hpp"
-#include "race/best_times.hpp"
-#include "localisation/localizer.hpp"
-#include "platform/settings_store.hpp"
-#include "platform/widgets.hpp"
-#include "platform/scene.hpp"
 
 namespace gr {
 
@@ -45,7 +45,8 @@ void RaceManager::StopRaceShowResults() {
   const Duration playerTime = playerEnd - *StartTime;
   rows.push_back({{PlayerName, playerTime}, false});
   // Stable: a tie keeps the opponents, in their order, ahead of the player.
-  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.entry.second < b.entry.second; });
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const Row& a, const Row& b) { return a.entry.second < b.entry.second; });
   ResultEstimated.clear();
   bool anyEstimate = false;
   for (auto& r : rows) {
@@ -84,7 +85,8 @@ void RaceManager::ShowBestTime(const std::optional<Duration>& playerTime) {
   if (NewBestTime) {
     label->text = Localizer::GetTranslation("New best!");
   } else if (before) {
-    label->text = fmt::format("{0} {1}", Localizer::GetTranslation("Best time"), VisibleCounterCell::FormatRaceTime(*before));
+    label->text = fmt::format("{0} {1}", Localizer::GetTranslation("Best time"),
+                              VisibleCounterCell::FormatRaceTime(*before));
   } else {
     label->text.clear();
   }

@@ -65,13 +65,15 @@ void RaceManager::Start() {
   timeLeft = 7.0f;
   state = "start";
 
-  nicks = {"Silly", "Bird",  "Mitzi",  "Pig", "Daddy",   "Brick",   "Jumper", "Basher", "Boomer", "Chef",
-           "Storm", "Skip",  "Mitzi",  "Prince", "Doc",  "Skipper", "Tigress", "Growl", "Happy",  "Artsy"};
-  colors = {CarColor::Red, CarColor::Blue, CarColor::Magenta, CarColor::Black, CarColor::White, CarColor::Green};
+  nicks = {"Silly", "Bird", "Mitzi", "Pig",    "Daddy", "Brick",   "Jumper",  "Basher", "Boomer", "Chef",
+           "Storm", "Skip", "Mitzi", "Prince", "Doc",   "Skipper", "Tigress", "Growl",  "Happy",  "Artsy"};
+  colors = {CarColor::Red,   CarColor::Blue,  CarColor::Magenta,
+            CarColor::Black, CarColor::White, CarColor::Green};
   models = {CarModel::VazNiva, CarModel::Vaz21099, CarModel::Vaz2107, CarModel::Vaz2108};
   modelTemplateMap = {
-      {CarModel::Vaz21099, CarTemplates[0]}, {CarModel::Vaz2107, CarTemplates[1]}, {CarModel::VazNiva, CarTemplates[2]},
-      {CarModel::Vaz2108, CarTemplates[3]},  {CarModel::Uaz469, CarTemplates[4]},
+      {CarModel::Vaz21099, CarTemplates[0]}, {CarModel::Vaz2107, CarTemplates[1]},
+      {CarModel::VazNiva, CarTemplates[2]},  {CarModel::Vaz2108, CarTemplates[3]},
+      {CarModel::Uaz469, CarTemplates[4]},
   };
 
   RaceManager* controller = World ? World->GetComponent<RaceManager>() : nullptr;

@@ -34,7 +34,7 @@ class SimpleTableViewController : public Component, public TableViewDataSource {
   SceneObject* MakeCell();
 
   int cellsMade = 0;
-  float rowHeight = -1.0f;  // measured from the first copy
+  float rowHeight = -1.0f;     // measured from the first copy
   Ref<SceneObject> spareCell;  // the copy measured before any row asked for it
 };
 

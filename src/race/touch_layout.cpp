@@ -11,7 +11,9 @@ namespace gr {
 
 bool TouchLayout::Read(const SettingsStore& store, const char* key) { return store.Get(key) == "True"; }
 
-void TouchLayout::Write(SettingsStore& store, const char* key, bool on) { store.Set(key, on ? "True" : "False"); }
+void TouchLayout::Write(SettingsStore& store, const char* key, bool on) {
+  store.Set(key, on ? "True" : "False");
+}
 
 void TouchLayout::Mirror(SceneObject& widget) {
   auto* r = widget.GetComponent<UiRect>();

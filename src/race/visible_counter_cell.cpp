@@ -1,9 +1,9 @@
 #include "race/visible_counter_cell.hpp"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <cstdlib>
-
-#include <fmt/format.h>
 
 #include "race/race_manager.hpp"
 
@@ -37,7 +37,8 @@ void VisibleCounterCell::SetRowNumber(int rowNumber) {
   if (TextLabel* label = m_visibleCountText.Get()) label->text = time;
   if (TextLabel* label = m_estimateMarkerText.Get()) {
     const auto& estimated = RaceManager::ResultEstimated;
-    const bool mark = held && static_cast<size_t>(rowNumber) < estimated.size() && estimated[static_cast<size_t>(rowNumber)];
+    const bool mark = held && static_cast<size_t>(rowNumber) < estimated.size() &&
+                      estimated[static_cast<size_t>(rowNumber)];
     if (mark)
       label->text = RaceManager::EstimateMarker;
     else

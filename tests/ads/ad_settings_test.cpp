@@ -1,6 +1,7 @@
+#include "ads/ad_settings.hpp"
+
 #include <gtest/gtest.h>
 
-#include "ads/ad_settings.hpp"
 #include "platform/log.hpp"
 
 namespace gr {

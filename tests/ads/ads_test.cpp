@@ -1,5 +1,7 @@
 // The facade's state lives once per process, so each case runs in a fresh process
 // (a death test in the "threadsafe" style re-runs this binary for the case alone).
+#include "ads/ads.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,7 +9,6 @@
 
 #include "ads/ad_networks.hpp"
 #include "ads/ad_settings.hpp"
-#include "ads/ads.hpp"
 #include "platform/ad_overlay.hpp"
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"

@@ -1,10 +1,11 @@
+#include "ads/top_banner_ads.hpp"
+
 #include <gtest/gtest.h>
 
 #include "ads/ad_networks.hpp"
 #include "ads/ad_settings.hpp"
 #include "ads/ad_standin.hpp"
 #include "ads/banner_ad_script.hpp"
-#include "ads/top_banner_ads.hpp"
 #include "platform/ad_overlay.hpp"
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
@@ -106,7 +107,8 @@ TEST(BannerAdScript, HoldsTheThirdNetworkSettingsAndRequestsNothing) {
   const int banners0 = second_network::StandInCounters().bannersCreated;
   Engine engine;
   BannerAdScript* script = nullptr;
-  engine.RegisterScene("S", [&](Scene& s) { script = s.CreateObject("Ads")->AddComponent<BannerAdScript>(); });
+  engine.RegisterScene("S",
+                       [&](Scene& s) { script = s.CreateObject("Ads")->AddComponent<BannerAdScript>(); });
   engine.LoadSceneNow("S");
   engine.RunFrames(2);
   EXPECT_EQ(script->gameId, AdSettings::Current().thirdGameId);

@@ -25,9 +25,9 @@ TEST(ColorLookups, ByName) {
 
 TEST(ColorLookups, ByPartOfString) {
   const std::pair<const char*, Color> cases[] = {
-      {"Black", {0, 0, 0, 1}},           {"ButtonBlackBig", {0, 0, 0, 1}}, {"xxBlack", {0, 0, 0, 1}},
-      {"GreenRed", {1, 0, 0, 1}},        {"Black Blue", {0, 0, 1, 1}},     {"WhiteMagenta", {1, 0, 1, 1}},
-      {"Panel White", {1, 1, 1, 1}},     {"Green", {0, 1, 0, 1}},
+      {"Black", {0, 0, 0, 1}},       {"ButtonBlackBig", {0, 0, 0, 1}}, {"xxBlack", {0, 0, 0, 1}},
+      {"GreenRed", {1, 0, 0, 1}},    {"Black Blue", {0, 0, 1, 1}},     {"WhiteMagenta", {1, 0, 1, 1}},
+      {"Panel White", {1, 1, 1, 1}}, {"Green", {0, 1, 0, 1}},
   };
   for (const auto& [text, want] : cases) EXPECT_EQ(CarPainter::GetColorByPartOfString(text), want) << text;
   for (const char* bad : {"black", "Panel", "", "Красный"}) {
@@ -46,17 +46,21 @@ class Painter : public ::testing::Test {
   void SetUp() override {
     Resources::Clear();
     for (const char* n : {"Red", "Blue", "Magenta", "White", "Black", "Green"})
-      Resources::RegisterMaterial(std::string("Material") + n, MakeMaterial(std::string("Material") + n, {1, 1, 1, 1}));
+      Resources::RegisterMaterial(std::string("Material") + n,
+                                  MakeMaterial(std::string("Material") + n, {1, 1, 1, 1}));
     engine.RegisterScene("S", [](Scene&) {});
     ASSERT_TRUE(engine.LoadSceneNow("S"));
     scene = engine.CurrentScene();
   }
   void TearDown() override { Resources::Clear(); }
 
-  SceneObject* Obj(const std::string& name, SceneObject* parent = nullptr) { return scene->CreateObject(name, parent); }
+  SceneObject* Obj(const std::string& name, SceneObject* parent = nullptr) {
+    return scene->CreateObject(name, parent);
+  }
   MeshRenderer* Part(SceneObject* parent, const std::string& name, size_t slots) {
     std::vector<MaterialPtr> mats;
-    for (size_t i = 0; i < slots; ++i) mats.push_back(MakeMaterial(name + "#" + std::to_string(i), {0.5f, 0.5f, 0.5f, 1}));
+    for (size_t i = 0; i < slots; ++i)
+      mats.push_back(MakeMaterial(name + "#" + std::to_string(i), {0.5f, 0.5f, 0.5f, 1}));
     auto* r = Obj(name, parent)->AddComponent<MeshRenderer>(nullptr, mats);
     originals[r] = mats;
     return r;
@@ -122,7 +126,9 @@ TEST_F(Painter, EveryModelSlotBySlot) {
       {CarModel::VazNiva, "Vaz21021", {{"Car", 3, {1}}, {"car", 3, {}}}},
       {CarModel::Vaz2108,
        "Lada_2108_Sport",
-       {{"VAZ_2108_BODY_LODA", 3, {1}}, {"VAZ_2108_KIT00_BONNET_LODA", 2, {1}}, {"VAZ_2108_KIT00_BOOT_LODA", 3, {1, 2}}}},
+       {{"VAZ_2108_BODY_LODA", 3, {1}},
+        {"VAZ_2108_KIT00_BONNET_LODA", 2, {1}},
+        {"VAZ_2108_KIT00_BOOT_LODA", 3, {1, 2}}}},
       {CarModel::Uaz469, "UAZ469Model", {{"UAZ469Body", 2, {0}}, {"UAZ469Wheels", 2, {}}}},
   };
   for (const auto& c : cases) {
@@ -142,12 +148,12 @@ TEST_F(Painter, EveryModelSlotBySlot) {
 
 TEST_F(Painter, OnlyTwoLevelsUnderEveryRootOfTheRightName) {
   SceneObject* car = Obj("Car");
-  MeshRenderer* onCar = Part(car, "UAZ469Body", 1);         // a part directly under the car
+  MeshRenderer* onCar = Part(car, "UAZ469Body", 1);  // a part directly under the car
   SceneObject* root1 = Obj("UAZ469Model", car);
   SceneObject* root2 = Obj("UAZ469Model", car);
   MeshRenderer* first = Part(root1, "UAZ469Body", 1);
-  MeshRenderer* second = Part(root1, "UAZ469Body", 1);      // two of the same name: both
-  MeshRenderer* other = Part(root2, "UAZ469Body", 1);       // under the second root too
+  MeshRenderer* second = Part(root1, "UAZ469Body", 1);  // two of the same name: both
+  MeshRenderer* other = Part(root2, "UAZ469Body", 1);   // under the second root too
   MeshRenderer* deeper = Part(car->FindChild("UAZ469Model")->FindChild("UAZ469Body"), "UAZ469Body", 1);
   SceneObject* elsewhere = Obj("Elsewhere", car);
   MeshRenderer* underOther = Part(Obj("UAZ469Model", elsewhere), "UAZ469Body", 1);
@@ -185,7 +191,7 @@ TEST_F(Painter, BadModelColourAndShortParts) {
   SceneObject* root = Obj("VAZ2107", car);
   MeshRenderer* zad = Part(root, "zad", 25);
   MeshRenderer* shortChassis = Part(root, "chassis_hi", 3);  // has no slot 26: skipped
-  Obj("pered", root);                                         // no renderer: skipped
+  Obj("pered", root);                                        // no renderer: skipped
   for (int32_t model : {0, 6, -1}) CarPainter::Paint(static_cast<CarModel>(model), *car, CarColor::Red);
   EXPECT_TRUE(Painted(zad, Mat("Red")).empty());
   for (int32_t color : {0, 7}) {

@@ -24,13 +24,19 @@ TEST(RespawnWatchTest, DistanceAndOrientation) {
     bool shown;
   };
   const Quat upright(1, 0, 0, 0);
-  const Quat onItsSide = AngleAxis(89.0f, Vec3(0, 0, 1));   // up axis just above the horizon
-  const Quat flat = AngleAxis(90.0f, Vec3(1, 0, 0));        // up axis on the horizon
+  const Quat onItsSide = AngleAxis(89.0f, Vec3(0, 0, 1));  // up axis just above the horizon
+  const Quat flat = AngleAxis(90.0f, Vec3(1, 0, 0));       // up axis on the horizon
   const Quat upsideDown = AngleAxis(180.0f, Vec3(1, 0, 0));
   const Case cases[] = {
-      {{0, 0, 0}, upright, false},     {{5.0f, 0, 0}, upright, false},  {{0, 5.0f, 0}, upright, false},
-      {{5.01f, 0, 0}, upright, true},  {{3, 0, 4.01f}, upright, true},  {{0, 0, 0}, upsideDown, true},
-      {{4.9f, 0, 0}, onItsSide, false}, {{5.1f, 0, 0}, onItsSide, true}, {{0, 0, 0}, AngleAxis(91.0f, Vec3(1, 0, 0)), true},
+      {{0, 0, 0}, upright, false},
+      {{5.0f, 0, 0}, upright, false},
+      {{0, 5.0f, 0}, upright, false},
+      {{5.01f, 0, 0}, upright, true},
+      {{3, 0, 4.01f}, upright, true},
+      {{0, 0, 0}, upsideDown, true},
+      {{4.9f, 0, 0}, onItsSide, false},
+      {{5.1f, 0, 0}, onItsSide, true},
+      {{0, 0, 0}, AngleAxis(91.0f, Vec3(1, 0, 0)), true},
   };
   for (const auto& c : cases) {
     car->SetPosition(point.position + c.offset);

@@ -25,9 +25,9 @@ TEST(ShowcaseScene, LabelsPanelAndPickerWorkTogether) {
   Log::Clear();
   engine.RunFrames(2);
   Scene& s = *engine.CurrentScene();
-  for (const auto& [parent, color, text] :
-       {std::tuple{"LabelRed", Color{1, 0, 0, 1}, "Красный"}, std::tuple{"LabelBlue", Color{0, 0, 1, 1}, "Синий"},
-        std::tuple{"LabelGreen", Color{0, 1, 0, 1}, "Зеленый"}}) {
+  for (const auto& [parent, color, text] : {std::tuple{"LabelRed", Color{1, 0, 0, 1}, "Красный"},
+                                            std::tuple{"LabelBlue", Color{0, 0, 1, 1}, "Синий"},
+                                            std::tuple{"LabelGreen", Color{0, 1, 0, 1}, "Зеленый"}}) {
     SceneObject* label = s.Find(parent)->FindChild("Text");
     ASSERT_NE(label, nullptr) << parent;
     EXPECT_EQ(label->GetComponent<Image>()->color, color) << parent;

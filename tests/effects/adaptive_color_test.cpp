@@ -1,6 +1,7 @@
+#include "effects/adaptive_color.hpp"
+
 #include <gtest/gtest.h>
 
-#include "effects/adaptive_color.hpp"
 #include "localisation/localizer.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"

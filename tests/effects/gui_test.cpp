@@ -1,6 +1,7 @@
+#include "effects/gui.hpp"
+
 #include <gtest/gtest.h>
 
-#include "effects/gui.hpp"
 #include "platform/engine.hpp"
 #include "platform/immediate_gui.hpp"
 #include "platform/mesh.hpp"
@@ -22,7 +23,8 @@ class GuiTest : public ::testing::Test {
         renderers.push_back(m->AddComponent<MeshRenderer>(nullptr, std::vector<MaterialPtr>{sceneMaterial}));
       }
       gui = s.CreateObject("Panel")->AddComponent<Gui>();
-      for (int i = 0; i < materials; ++i) gui->mats.push_back(MakeMaterial("Sky" + std::to_string(i), {1, 1, 1, 1}));
+      for (int i = 0; i < materials; ++i)
+        gui->mats.push_back(MakeMaterial("Sky" + std::to_string(i), {1, 1, 1, 1}));
       for (auto* r : renderers) gui->models.push_back(&r->gameObject());
       gui->toggle = listMode;
     });

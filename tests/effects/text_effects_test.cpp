@@ -26,14 +26,13 @@ TEST(BlinkingText, OpacityFollowsTheGameClockAndHoldsWhilePaused) {
     float timeScale;
     float alpha;
   } steps[] = {
-      {0.0, 1, 0.0f},   // t = 0
-      {0.25, 1, 0.25f},  // t = 0.25
-      {0.5, 0, 0.25f},  // paused: holds
-      {0.5, 0, 0.25f},
-      {0.75, 1, 1.0f},  // t = 1
-      {1.0, 1, 0.0f},   // t = 2
-      {1.0, 1, 1.0f},   // t = 3
-      {1.0, 1, 0.0f},   // t = 4
+      {0.0, 1, 0.0f},                     // t = 0
+      {0.25, 1, 0.25f},                   // t = 0.25
+      {0.5, 0, 0.25f},                    // paused: holds
+      {0.5, 0, 0.25f},  {0.75, 1, 1.0f},  // t = 1
+      {1.0, 1, 0.0f},                     // t = 2
+      {1.0, 1, 1.0f},                     // t = 3
+      {1.0, 1, 0.0f},                     // t = 4
   };
   for (const auto& s : steps) {
     engine.SetTimeScale(s.timeScale);

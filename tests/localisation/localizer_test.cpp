@@ -1,6 +1,7 @@
+#include "localisation/localizer.hpp"
+
 #include <gtest/gtest.h>
 
-#include "localisation/localizer.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
 #include "platform/scene.hpp"
@@ -15,16 +16,35 @@ void ResetLocalizer() {
 }
 
 const std::pair<const char*, const char*> kEntries[] = {
-    {"Select your car", "Выберите авто"}, {"Select location", "Выберите трассу"}, {"Home place", "Родные просторы"},
-    {"Wild desert", "Широкие степи"},     {"High mountain", "Высокие горы"},      {"Snow hills", "Снежные холмы"},
-    {"Amazing field", "Поле чудес"},      {"Plato", "Плато"},                     {"Nice place", "Знакомые края"},
-    {"Distant town", "Далекий город"},    {"Pursuit", "Полиция"},                 {"Resume", "Назад"},
-    {"Lap", "Круг"},                      {"Position", "Место"},                  {"Pause menu", "Пауза"},
-    {"Results", "Итоги гонки"},           {"Exit", "Выход"},                      {"KPH", "Км/ч"},
-    {"Car color", "Цвет"},                {"Laps count", "Число кругов"},         {"Racers count", "Число соперников"},
-    {"Your name", "Ваше имя"},            {"Red", "Красный"},                     {"Blue", "Синий"},
-    {"Magenta", "Фиолетовый"},            {"White", "Белый"},                     {"Black", "Черный"},
-    {"Green", "Зеленый"},                 {"Loading...", "Загрузка..."},
+    {"Select your car", "Выберите авто"},
+    {"Select location", "Выберите трассу"},
+    {"Home place", "Родные просторы"},
+    {"Wild desert", "Широкие степи"},
+    {"High mountain", "Высокие горы"},
+    {"Snow hills", "Снежные холмы"},
+    {"Amazing field", "Поле чудес"},
+    {"Plato", "Плато"},
+    {"Nice place", "Знакомые края"},
+    {"Distant town", "Далекий город"},
+    {"Pursuit", "Полиция"},
+    {"Resume", "Назад"},
+    {"Lap", "Круг"},
+    {"Position", "Место"},
+    {"Pause menu", "Пауза"},
+    {"Results", "Итоги гонки"},
+    {"Exit", "Выход"},
+    {"KPH", "Км/ч"},
+    {"Car color", "Цвет"},
+    {"Laps count", "Число кругов"},
+    {"Racers count", "Число соперников"},
+    {"Your name", "Ваше имя"},
+    {"Red", "Красный"},
+    {"Blue", "Синий"},
+    {"Magenta", "Фиолетовый"},
+    {"White", "Белый"},
+    {"Black", "Черный"},
+    {"Green", "Зеленый"},
+    {"Loading...", "Загрузка..."},
 };
 
 TEST(Translation, DictionaryInBothLanguages) {

@@ -34,7 +34,8 @@ class LapCounterTest : public ::testing::Test {
   // Angle round the centre from +X towards +Z, the counting sense.
   void PlaceAt(double degrees, float radius = 40.0f) {
     const double a = degrees * M_PI / 180.0;
-    car->SetPosition({radius * static_cast<float>(std::cos(a)), 0.0f, radius * static_cast<float>(std::sin(a))});
+    car->SetPosition(
+        {radius * static_cast<float>(std::cos(a)), 0.0f, radius * static_cast<float>(std::sin(a))});
   }
   void Step() { engine.Frame(step); }
 
@@ -154,19 +155,20 @@ TEST(FinishTimeEstimate, Cases) {
     Duration want;
   };
   const Case cases[] = {
-      {900.0f, 3.0f, seconds(180), seconds(216)},                 // 2.5 of 3 laps
-      {1080.0f, 3.0f, seconds(180), seconds(180)},                // on the line
-      {1080.0f, 3.0f, microseconds(2500), milliseconds(3)},       // halves away from zero
+      {900.0f, 3.0f, seconds(180), seconds(216)},            // 2.5 of 3 laps
+      {1080.0f, 3.0f, seconds(180), seconds(180)},           // on the line
+      {1080.0f, 3.0f, microseconds(2500), milliseconds(3)},  // halves away from zero
       {1080.0f, 3.0f, microseconds(1499), milliseconds(1)},
-      {0.0f, 3.0f, seconds(180), Duration::max()},                // no progress: no time
-      {-720.0f, 3.0f, seconds(180), Duration::max()},             // backwards: no time either
-      {1e-30f, 3.0f, seconds(180), Duration::max()},              // beyond any duration
+      {0.0f, 3.0f, seconds(180), Duration::max()},     // no progress: no time
+      {-720.0f, 3.0f, seconds(180), Duration::max()},  // backwards: no time either
+      {1e-30f, 3.0f, seconds(180), Duration::max()},   // beyond any duration
   };
   for (const auto& c : cases) {
     LapCounter counter;
     counter.TrackedPathAngle = c.angle;
     counter.LapsToDo = c.laps;
-    EXPECT_EQ(counter.GetExpectedFinishTime(start, start + c.elapsed), c.want) << c.angle << " " << c.elapsed.count();
+    EXPECT_EQ(counter.GetExpectedFinishTime(start, start + c.elapsed), c.want)
+        << c.angle << " " << c.elapsed.count();
   }
   LapCounter finished;
   finished.TrackedPathAngle = 0.0f;

@@ -1,8 +1,9 @@
+#include "race/lap_times.hpp"
+
 #include <gtest/gtest.h>
 
 #include "platform/settings_store.hpp"
 #include "race/best_times.hpp"
-#include "race/lap_times.hpp"
 
 namespace gr {
 namespace {

@@ -1,8 +1,8 @@
+#include "race/minimap.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "race/minimap.hpp"
 
 namespace gr {
 namespace {

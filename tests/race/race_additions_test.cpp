@@ -45,8 +45,8 @@ TEST_F(RaceAdditions, EstimateMarkerExactlyForOpponentsStillRacing) {
   StartWithExtras(4);
   EXPECT_FALSE(footnote->ActiveSelf());
   Opponent(0)->EndTime = Start() + milliseconds(50000);  // finished: a real time
-  Opponent(1)->TrackedPathAngle = 500.0f;                 // still racing: an estimate
-  Opponent(2)->TrackedPathAngle = 0.0f;                   // no progress: still an estimate
+  Opponent(1)->TrackedPathAngle = 500.0f;                // still racing: an estimate
+  Opponent(2)->TrackedPathAngle = 0.0f;                  // no progress: still an estimate
   PlayerFinishes(milliseconds(60000));
   const auto& results = *RaceManager::Results;
   const auto& estimated = RaceManager::ResultEstimated;

@@ -35,11 +35,16 @@ namespace gr::test {
 /// Body root name of each model's fixture car (the painter's root names), for telling models apart.
 inline const char* BodyRootOf(CarModel m) {
   switch (m) {
-    case CarModel::Vaz2107: return "VAZ2107";
-    case CarModel::Vaz21099: return "Car VAZ 21099 N050810";
-    case CarModel::VazNiva: return "Vaz21021";
-    case CarModel::Vaz2108: return "Lada_2108_Sport";
-    case CarModel::Uaz469: return "UAZ469Model";
+    case CarModel::Vaz2107:
+      return "VAZ2107";
+    case CarModel::Vaz21099:
+      return "Car VAZ 21099 N050810";
+    case CarModel::VazNiva:
+      return "Vaz21021";
+    case CarModel::Vaz2108:
+      return "Lada_2108_Sport";
+    case CarModel::Uaz469:
+      return "UAZ469Model";
   }
   return "";
 }
@@ -47,27 +52,38 @@ inline const char* BodyRootOf(CarModel m) {
 /// The painted part and slot of each model's fixture body.
 inline const char* PaintedPartOf(CarModel m) {
   switch (m) {
-    case CarModel::Vaz2107: return "zad";
-    case CarModel::Vaz21099: return "VAZ 21099";
-    case CarModel::VazNiva: return "Car";
-    case CarModel::Vaz2108: return "VAZ_2108_BODY_LODA";
-    case CarModel::Uaz469: return "UAZ469Body";
+    case CarModel::Vaz2107:
+      return "zad";
+    case CarModel::Vaz21099:
+      return "VAZ 21099";
+    case CarModel::VazNiva:
+      return "Car";
+    case CarModel::Vaz2108:
+      return "VAZ_2108_BODY_LODA";
+    case CarModel::Uaz469:
+      return "UAZ469Body";
   }
   return "";
 }
 inline size_t PaintedSlotOf(CarModel m) {
   switch (m) {
-    case CarModel::Vaz2107: return 24;
-    case CarModel::Vaz21099: return 0;
-    case CarModel::VazNiva: return 1;
-    case CarModel::Vaz2108: return 1;
-    case CarModel::Uaz469: return 0;
+    case CarModel::Vaz2107:
+      return 24;
+    case CarModel::Vaz21099:
+      return 0;
+    case CarModel::VazNiva:
+      return 1;
+    case CarModel::Vaz2108:
+      return 1;
+    case CarModel::Uaz469:
+      return 0;
   }
   return 0;
 }
 
 inline std::optional<CarModel> ModelOfCar(const SceneObject& car) {
-  for (CarModel m : {CarModel::Vaz2107, CarModel::Vaz21099, CarModel::VazNiva, CarModel::Vaz2108, CarModel::Uaz469})
+  for (CarModel m :
+       {CarModel::Vaz2107, CarModel::Vaz21099, CarModel::VazNiva, CarModel::Vaz2108, CarModel::Uaz469})
     if (car.FindChild(BodyRootOf(m))) return m;
   return std::nullopt;
 }
@@ -128,7 +144,8 @@ inline void ResetRaceStatics() {
 inline void RegisterColorMaterials() {
   Resources::Clear();
   for (const char* n : {"Red", "Blue", "Magenta", "White", "Black", "Green"})
-    Resources::RegisterMaterial(std::string("Material") + n, MakeMaterial(std::string("Material") + n, {1, 1, 1, 1}));
+    Resources::RegisterMaterial(std::string("Material") + n,
+                                MakeMaterial(std::string("Material") + n, {1, 1, 1, 1}));
 }
 
 inline EngineOptions TestOptions(SystemLanguage language = SystemLanguage::English) {
@@ -167,7 +184,8 @@ class RaceFixture : public ::testing::Test {
       t.waypoints = s.CreateObject("Waypoints");
       for (int i = 0; i < 8; ++i) {
         float a = glm::radians(45.0f * static_cast<float>(i));
-        s.CreateObject("Waypoint" + std::to_string(i), t.waypoints)->SetPosition({50.0f * std::cos(a), 0.0f, 50.0f * std::sin(a)});
+        s.CreateObject("Waypoint" + std::to_string(i), t.waypoints)
+            ->SetPosition({50.0f * std::cos(a), 0.0f, 50.0f * std::sin(a)});
       }
       t.waypoints->AddComponent<WaypointRoute>();
       r.Waypoints = t.waypoints;
@@ -252,8 +270,9 @@ class RaceFixture : public ::testing::Test {
         o->AddComponent<WorldTextLabel>();
         return o;
       });
-      r.CarTemplates = {CarTemplate(CarModel::Vaz21099), CarTemplate(CarModel::Vaz2107), CarTemplate(CarModel::VazNiva),
-                        CarTemplate(CarModel::Vaz2108), CarTemplate(CarModel::Uaz469)};
+      r.CarTemplates = {CarTemplate(CarModel::Vaz21099), CarTemplate(CarModel::Vaz2107),
+                        CarTemplate(CarModel::VazNiva), CarTemplate(CarModel::Vaz2108),
+                        CarTemplate(CarModel::Uaz469)};
       if (tweak) tweak(s, t);
     });
   }

@@ -82,7 +82,7 @@ TEST_F(RaceResults, FinishedOpponentsAndTies) {
   Opponent(0)->EndTime = Start() + milliseconds(120000);  // finished after: real time, behind
   Opponent(1)->EndTime = Start() + raceTime;              // equal: ranks above the player
   Opponent(2)->EndTime = Start() + milliseconds(90000);   // finished before: real time, first
-  Opponent(0)->TrackedPathAngle = 2000.0f;  // angles do not matter once finished
+  Opponent(0)->TrackedPathAngle = 2000.0f;                // angles do not matter once finished
   PlayerFinishes(raceTime);
   const auto& results = *RaceManager::Results;
   ASSERT_EQ(results.size(), 4u);
@@ -142,7 +142,8 @@ TEST_F(RaceResults, PlayersLastLapEndsTheRaceInThatFrame) {
 
   // The read-outs and controls go; the opponents drive on.
   EXPECT_TRUE(t.raceResults->ActiveSelf());
-  for (SceneObject* o : {t.lapPositionText, t.speedText, t.needle, t.accel, t.brake, t.left, t.right, t.respawnPanel})
+  for (SceneObject* o :
+       {t.lapPositionText, t.speedText, t.needle, t.accel, t.brake, t.left, t.right, t.respawnPanel})
     EXPECT_FALSE(o->ActiveSelf()) << o->Name();
   EXPECT_EQ(Player()->GetComponent<UserDriver>(), nullptr);
   EXPECT_EQ(Player()->GetComponent<AiDriver>(), nullptr);

@@ -15,9 +15,9 @@ TEST(RaceSettings, NormalisationTable) {
     int32_t wantLaps, wantRacers;
   };
   const Case cases[] = {
-      {0, 4, 6, 1, 4},  {-5, 4, 6, 1, 4}, {1, 4, 6, 1, 4},  {3, 4, 6, 3, 4},  // laps
-      {3, 0, 6, 3, 2},  {3, -1, 6, 3, 2}, {3, 1, 6, 3, 1},                    // racers
-      {3, 9, 6, 3, 6},  {3, 30, 40, 3, 21}, {3, 21, 40, 3, 21},               // capped to grid / name pool
+      {0, 4, 6, 1, 4}, {-5, 4, 6, 1, 4},   {1, 4, 6, 1, 4},    {3, 4, 6, 3, 4},  // laps
+      {3, 0, 6, 3, 2}, {3, -1, 6, 3, 2},   {3, 1, 6, 3, 1},                      // racers
+      {3, 9, 6, 3, 6}, {3, 30, 40, 3, 21}, {3, 21, 40, 3, 21},                   // capped to grid / name pool
   };
   for (const auto& c : cases) {
     ResetRaceStatics();
@@ -73,7 +73,8 @@ struct Draws {
 };
 Draws ReplayDraws(uint64_t seed, int racers) {
   const CarModel pool[] = {CarModel::VazNiva, CarModel::Vaz21099, CarModel::Vaz2107, CarModel::Vaz2108};
-  const CarColor colours[] = {CarColor::Red, CarColor::Blue, CarColor::Magenta, CarColor::Black, CarColor::White, CarColor::Green};
+  const CarColor colours[] = {CarColor::Red,   CarColor::Blue,  CarColor::Magenta,
+                              CarColor::Black, CarColor::White, CarColor::Green};
   Random::Seed(seed);
   Draws d;
   d.playerSlot = Random::Range(0, racers);

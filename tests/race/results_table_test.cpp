@@ -72,7 +72,7 @@ TEST_F(TableViewTest, FillsWhenFirstShownAndReusesCells) {
 
   table->SetScrollOffset(45.0f);
   EXPECT_EQ(Shown(), (std::vector<std::string>{"1", "2", "3", "4"}));
-  EXPECT_EQ(source->made, 4);  // row 4 took row 0's cell
+  EXPECT_EQ(source->made, 4);       // row 4 took row 0's cell
   table->SetScrollOffset(1000.0f);  // clamped to the last page
   EXPECT_EQ(table->ScrollOffset(), 200.0f);
   EXPECT_EQ(Shown(), (std::vector<std::string>{"6", "7", "8", "9"}));  // row 6 shows its last 10 px
@@ -113,12 +113,14 @@ TEST_F(ResultsTable, CellsAreCopiesOfTheRowTemplate) {
   ASSERT_TRUE(table->Loaded());
   EXPECT_EQ(table->RowCount(), 12);
   EXPECT_EQ(table->ContentHeight(), 12 * 40.0f);  // the template's height
-  ASSERT_EQ(table->VisibleRows().size(), 10u);  // 400 px of 40 px rows
+  ASSERT_EQ(table->VisibleRows().size(), 10u);    // 400 px of 40 px rows
   for (int r = 0; r < 10; ++r) {
     SceneObject* cell = table->CellForRow(r);
     EXPECT_EQ(cell->Name(), "VisibleCounterCellInstance_" + std::to_string(r + 1));
-    EXPECT_EQ(cell->GetComponent<VisibleCounterCell>()->m_rowNumberText->text, fmt::format("{}. N{}", r + 1, r));
-    EXPECT_EQ(cell->GetComponent<VisibleCounterCell>()->m_visibleCountText->text, fmt::format("01:{:02}.000", r));
+    EXPECT_EQ(cell->GetComponent<VisibleCounterCell>()->m_rowNumberText->text,
+              fmt::format("{}. N{}", r + 1, r));
+    EXPECT_EQ(cell->GetComponent<VisibleCounterCell>()->m_visibleCountText->text,
+              fmt::format("01:{:02}.000", r));
   }
   table->ScrollBy(80.0f);
   EXPECT_EQ(table->CellForRow(11)->GetComponent<VisibleCounterCell>()->m_rowNumberText->text, "12. N11");

@@ -1,10 +1,11 @@
+#include "race/touch_layout.hpp"
+
 #include <gtest/gtest.h>
 
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
 #include "platform/settings_store.hpp"
 #include "platform/widgets.hpp"
-#include "race/touch_layout.hpp"
 
 namespace gr {
 namespace {

@@ -77,7 +77,8 @@ void AudioMixer::Mix(float* out, int frames) {
         noise_ = noise_ * 1664525u + 1013904223u;
         float n = static_cast<float>(noise_ >> 8) / 8388608.0f - 1.0f;
         screechPhase_ += 1150.0 * dt;
-        s += (0.6f * n * 0.3f + 0.4f * static_cast<float>(std::sin(kTwoPi * screechPhase_))) * screech_ * 0.3f;
+        s +=
+            (0.6f * n * 0.3f + 0.4f * static_cast<float>(std::sin(kTwoPi * screechPhase_))) * screech_ * 0.3f;
       }
       if (siren_ > 0.0f) {
         sirenSweep_ += dt * 0.5;  // two-tone wail, one sweep every 2 s

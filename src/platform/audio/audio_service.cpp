@@ -26,13 +26,14 @@ void AttachAudio(Engine& engine) {
   auto device = std::make_shared<AudioDevice>(*mixer);
   engine.SetService(mixer);
   engine.SetService(device);
-  engine.AddFrameListener([m = mixer.get(), lastScene = static_cast<const Scene*>(nullptr)](Engine& e, double) mutable {
-    if (e.Input().Pressed(Key::M)) m->ToggleMute();
-    if (e.CurrentScene() != lastScene) {
-      lastScene = e.CurrentScene();
-      m->StopAll();
-    }
-  });
+  engine.AddFrameListener(
+      [m = mixer.get(), lastScene = static_cast<const Scene*>(nullptr)](Engine& e, double) mutable {
+        if (e.Input().Pressed(Key::M)) m->ToggleMute();
+        if (e.CurrentScene() != lastScene) {
+          lastScene = e.CurrentScene();
+          m->StopAll();
+        }
+      });
 }
 
 }  // namespace gr
