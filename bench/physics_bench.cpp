@@ -16,7 +16,7 @@
 
 #include "../tests/platform/vehicle_fixture.hpp"
 #include "content/content.hpp"
-#include "content/headless_race.hpp"
+#include "harness/headless_race.hpp"
 #include "platform/vehicle/vehicle_tuning.hpp"
 
 namespace {

@@ -19,10 +19,10 @@
 #include <string>
 
 #include "content/content.hpp"
-#include "content/headless_race.hpp"
-#include "content/track_builder.hpp"
-#include "content/track_data.hpp"
-#include "content/track_geometry.hpp"
+#include "harness/headless_race.hpp"
+#include "content/scenes/track_builder.hpp"
+#include "content/data/track_data.hpp"
+#include "content/geometry/track_geometry.hpp"
 #include "platform/engine.hpp"
 #include "platform/immediate_gui.hpp"
 #include "platform/log.hpp"

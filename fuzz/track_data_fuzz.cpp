@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "content/data_file.hpp"
-#include "content/track_data.hpp"
+#include "content/data/data_file.hpp"
+#include "content/data/track_data.hpp"
 
 namespace {
 

@@ -26,7 +26,7 @@
 
 #include "app/command_line.hpp"
 #include "cars/car_catalogue.hpp"
-#include "content/headless_race.hpp"
+#include "harness/headless_race.hpp"
 #include "menu/menu_script.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"

@@ -1,10 +1,10 @@
 #include "content/content.hpp"
 
 #include "ads/ad_networks.hpp"
-#include "content/colour_materials.hpp"
-#include "content/menu_scene.hpp"
-#include "content/showcase_scene.hpp"
-#include "content/track_builder.hpp"
+#include "content/scenes/colour_materials.hpp"
+#include "content/scenes/menu_scene.hpp"
+#include "content/scenes/showcase_scene.hpp"
+#include "content/scenes/track_builder.hpp"
 #include "platform/engine.hpp"
 
 namespace gr {

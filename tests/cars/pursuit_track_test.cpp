@@ -8,7 +8,7 @@
 #include "cars/respawn_point_car.hpp"
 #include "cars/siren.hpp"
 #include "content/content.hpp"
-#include "content/track_builder.hpp"
+#include "content/scenes/track_builder.hpp"
 #include "platform/engine.hpp"
 #include "platform/mesh.hpp"
 #include "platform/scene.hpp"

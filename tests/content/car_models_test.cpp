@@ -1,6 +1,6 @@
 // The five car templates: the names and slots the paint rules look for, paint that covers the
 // body, and the components a race car needs.
-#include "content/car_models.hpp"
+#include "content/scenes/car_models.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 
 #include "cars/car_painter.hpp"
 #include "cars/emergency_reverse_movement.hpp"
-#include "content/colour_materials.hpp"
-#include "content/mesh_builder.hpp"
+#include "content/scenes/colour_materials.hpp"
+#include "content/geometry/mesh_builder.hpp"
 #include "platform/engine.hpp"
 #include "platform/mesh.hpp"
 #include "platform/physics/rigid_body.hpp"

@@ -6,9 +6,9 @@
 #include <regex>
 #include <string>
 
-#include "content/colour_materials.hpp"
-#include "content/headless_race.hpp"
-#include "content/track_builder.hpp"
+#include "content/scenes/colour_materials.hpp"
+#include "harness/headless_race.hpp"
+#include "content/scenes/track_builder.hpp"
 #include "platform/engine.hpp"
 
 namespace gr {

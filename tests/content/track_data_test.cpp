@@ -1,14 +1,14 @@
 // The data files: the shared line format, the track loader's checks and messages, the route
 // checks of the geometry, and the AI data of the cars.
-#include "content/track_data.hpp"
+#include "content/data/track_data.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "content/car_data.hpp"
-#include "content/data_file.hpp"
-#include "content/track_geometry.hpp"
+#include "content/data/car_data.hpp"
+#include "content/data/data_file.hpp"
+#include "content/geometry/track_geometry.hpp"
 
 namespace gr {
 namespace {

@@ -1,6 +1,6 @@
 // The real garage scene: every reference of the menu wired, the option lists, the labels under the
 // Localizer, and paintable cars on show.
-#include "content/menu_scene.hpp"
+#include "content/scenes/menu_scene.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "content/headless_race.hpp"
+#include "harness/headless_race.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "content/track_builder.hpp"
+#include "content/scenes/track_builder.hpp"
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_object.hpp"

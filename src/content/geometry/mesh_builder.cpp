@@ -1,4 +1,4 @@
-#include "content/mesh_builder.hpp"
+#include "content/geometry/mesh_builder.hpp"
 
 #include <cmath>
 

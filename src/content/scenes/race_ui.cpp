@@ -1,4 +1,4 @@
-#include "content/race_ui.hpp"
+#include "content/scenes/race_ui.hpp"
 
 #include "effects/fading_text.hpp"
 #include "effects/race_audio.hpp"

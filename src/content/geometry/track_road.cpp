@@ -1,9 +1,9 @@
-#include "content/track_road.hpp"
+#include "content/geometry/track_road.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "content/mesh_builder.hpp"
+#include "content/geometry/mesh_builder.hpp"
 
 namespace gr {
 namespace {

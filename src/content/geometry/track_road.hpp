@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "content/track_geometry.hpp"
+#include "content/geometry/track_geometry.hpp"
 #include "platform/material.hpp"
 #include "platform/mesh.hpp"
 

@@ -1,4 +1,4 @@
-#include "content/track_data.hpp"
+#include "content/data/track_data.hpp"
 
 #include <fmt/format.h>
 
@@ -7,7 +7,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "content/data_file.hpp"
+#include "content/data/data_file.hpp"
 
 namespace gr {
 namespace {

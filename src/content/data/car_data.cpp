@@ -1,11 +1,11 @@
-#include "content/car_data.hpp"
+#include "content/data/car_data.hpp"
 
 #include <fmt/format.h>
 
 #include <array>
 #include <stdexcept>
 
-#include "content/data_file.hpp"
+#include "content/data/data_file.hpp"
 
 namespace gr {
 namespace {

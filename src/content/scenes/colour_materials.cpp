@@ -1,4 +1,4 @@
-#include "content/colour_materials.hpp"
+#include "content/scenes/colour_materials.hpp"
 
 namespace gr {
 namespace {

@@ -1,4 +1,4 @@
-#include "content/track_builder.hpp"
+#include "content/scenes/track_builder.hpp"
 
 #include <fmt/format.h>
 
@@ -6,12 +6,12 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "content/car_models.hpp"
-#include "content/data_file.hpp"
-#include "content/player_controls_hookup.hpp"
-#include "content/race_ui.hpp"
-#include "content/track_extras.hpp"
-#include "content/track_props.hpp"
+#include "content/scenes/car_models.hpp"
+#include "content/data/data_file.hpp"
+#include "content/scenes/player_controls_hookup.hpp"
+#include "content/scenes/race_ui.hpp"
+#include "content/scenes/track_extras.hpp"
+#include "content/geometry/track_props.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
 #include "platform/mesh.hpp"

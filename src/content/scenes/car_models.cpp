@@ -1,4 +1,4 @@
-#include "content/car_models.hpp"
+#include "content/scenes/car_models.hpp"
 
 #include <map>
 #include <stdexcept>
@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "cars/emergency_reverse_movement.hpp"
-#include "content/car_body.hpp"
-#include "content/car_data.hpp"
-#include "content/colour_materials.hpp"
+#include "content/geometry/car_body.hpp"
+#include "content/data/car_data.hpp"
+#include "content/scenes/colour_materials.hpp"
 #include "platform/mesh.hpp"
 #include "platform/physics/box_collider.hpp"
 #include "platform/physics/rigid_body.hpp"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "content/track_geometry.hpp"
-#include "content/track_road.hpp"
+#include "content/geometry/track_geometry.hpp"
+#include "content/geometry/track_road.hpp"
 #include "platform/material.hpp"
 #include "platform/mesh.hpp"
 #include "platform/scene.hpp"

@@ -1,10 +1,10 @@
 // The headless race runner: settings handed over like the garage's, the limit, and the output.
-#include "content/headless_race.hpp"
+#include "harness/headless_race.hpp"
 
 #include <gtest/gtest.h>
 
-#include "content/colour_materials.hpp"
-#include "content/track_builder.hpp"
+#include "content/scenes/colour_materials.hpp"
+#include "content/scenes/track_builder.hpp"
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
 #include "race/race_manager.hpp"

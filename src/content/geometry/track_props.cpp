@@ -1,4 +1,4 @@
-#include "content/track_props.hpp"
+#include "content/geometry/track_props.hpp"
 
 #include <map>
 #include <stdexcept>

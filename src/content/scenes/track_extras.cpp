@@ -1,6 +1,6 @@
 // The extra cars of the track scenes, as assets/tracks/extras.txt places them: one police pursuer a
 // scene and the traffic cars that enter at respawn points.
-#include "content/track_extras.hpp"
+#include "content/scenes/track_extras.hpp"
 
 #include <map>
 #include <optional>
@@ -10,10 +10,10 @@
 #include "cars/pursuit.hpp"
 #include "cars/respawn_point_car.hpp"
 #include "cars/siren.hpp"
-#include "content/car_data.hpp"
-#include "content/data_file.hpp"
-#include "content/track_builder.hpp"
-#include "content/track_geometry.hpp"
+#include "content/data/car_data.hpp"
+#include "content/data/data_file.hpp"
+#include "content/scenes/track_builder.hpp"
+#include "content/geometry/track_geometry.hpp"
 #include "platform/log.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/vehicle/ai_driver.hpp"

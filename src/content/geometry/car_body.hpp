@@ -5,7 +5,7 @@
 // between the four wheels with the car at rest.
 #pragma once
 
-#include "content/mesh_builder.hpp"
+#include "content/geometry/mesh_builder.hpp"
 #include "platform/vehicle/vehicle_tuning.hpp"
 
 namespace gr {

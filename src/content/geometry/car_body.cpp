@@ -1,4 +1,4 @@
-#include "content/car_body.hpp"
+#include "content/geometry/car_body.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // Layout in the world: the five cars stand on plinths in a row along +X at z = 0, the eight track
 // miniatures on stands in a row behind them at z = kTrackRowZ; every showcase faces +Z, so the
 // follow camera (behind its target along the target's forward) looks at each from the same side.
-#include "content/menu_scene.hpp"
+#include "content/scenes/menu_scene.hpp"
 
 #include <algorithm>
 #include <array>
@@ -13,9 +13,9 @@
 
 #include "ads/top_banner_ads.hpp"
 #include "cars/car_catalogue.hpp"
-#include "content/car_models.hpp"
-#include "content/mesh_builder.hpp"
-#include "content/track_data.hpp"
+#include "content/scenes/car_models.hpp"
+#include "content/geometry/mesh_builder.hpp"
+#include "content/data/track_data.hpp"
 #include "localisation/localizer.hpp"
 #include "menu/menu_script.hpp"
 #include "menu/touch_layout_options.hpp"

@@ -1,4 +1,4 @@
-#include "content/player_controls_hookup.hpp"
+#include "content/scenes/player_controls_hookup.hpp"
 
 #include "platform/scene_object.hpp"
 #include "platform/vehicle/user_driver.hpp"

@@ -1,4 +1,4 @@
-#include "content/data_file.hpp"
+#include "content/data/data_file.hpp"
 
 #include <fmt/format.h>
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "content/track_data.hpp"
+#include "content/data/track_data.hpp"
 #include "platform/math.hpp"
 
 namespace gr {

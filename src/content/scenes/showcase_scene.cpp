@@ -1,9 +1,9 @@
-#include "content/showcase_scene.hpp"
+#include "content/scenes/showcase_scene.hpp"
 
 #include <string>
 #include <vector>
 
-#include "content/mesh_builder.hpp"
+#include "content/geometry/mesh_builder.hpp"
 #include "effects/adaptive_color.hpp"
 #include "effects/blinking_text.hpp"
 #include "effects/color_hue_picker.hpp"

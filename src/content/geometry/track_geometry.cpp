@@ -1,11 +1,11 @@
-#include "content/track_geometry.hpp"
+#include "content/geometry/track_geometry.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "content/data_file.hpp"
+#include "content/data/data_file.hpp"
 
 namespace gr {
 namespace {
