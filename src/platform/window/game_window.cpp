@@ -97,12 +97,18 @@ float DeadZone(float v, float zone) {
 
 // --- frame statistics
 
-void FrameStats::Add(double interval, double work) {
+void FrameStats::Add(double interval, double work, const FrameDrawn& drawn) {
   recentInterval_[count_ % kRecent] = interval;
   recentWork_[count_ % kRecent] = work;
   ++count_;
   all_.push_back(interval);
   allWork_.push_back(work);
+  allDrawn_.push_back(drawn);
+}
+
+std::vector<FrameDrawn> FrameStats::DrawnPerFrame(size_t skip) const {
+  if (skip >= allDrawn_.size()) return {};
+  return std::vector<FrameDrawn>(allDrawn_.begin() + static_cast<long>(skip), allDrawn_.end());
 }
 
 double FrameStats::MeanWork(size_t skip) const {
@@ -423,7 +429,12 @@ void GameWindow::Frame(double seconds) {
   for (auto& p : pointers_) p.pressed = p.released = false;
   wheel_ = 0.0f;
   imguiClicked_ = false;
-  stats_.Add(interval, work);
+  FrameDrawn drawn;
+  if (drewFrame_) {
+    const RenderStats& rs = renderer_.Stats();
+    drawn = {rs.drawCalls, rs.shadowDrawCalls, rs.triangles + rs.shadowTriangles};
+  }
+  stats_.Add(interval, work, drawn);
 }
 
 void GameWindow::RunGuiPass(Scene& scene) {
