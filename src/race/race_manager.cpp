@@ -26,6 +26,18 @@ void RaceManager::StopRaceAndShowResults() {
   if (RaceManager* race = RaceManagerObject.Get()) race->StopRaceShowResults();
 }
 
+void RaceManager::ResetStaticPart() {
+  Results.reset();
+  RaceManagerObject.Reset();
+  PlayerCarModel.reset();
+  PlayerCarColor.reset();
+  LapCount = 0;
+  RacersCount = 0;
+  PlayerName.reset();
+  IsPursuitOn = false;
+  ResultEstimated.clear();
+}
+
 void RaceManager::NormalizeSettings(size_t gridSlots) {
   if (LapCount <= 1) LapCount = 1;
   if (RacersCount <= 0) RacersCount = 2;
