@@ -6,6 +6,8 @@
 // starts with no settings, as when it is opened on its own. Headless, the race runs on the fixed
 // step until the player finishes: the results table is printed (or, with --json, the same as JSON)
 // and the exit code is 0; 3 when --max-seconds of simulated time ran out first; 2 for a bad value.
+// --stats drives on until every car has finished and adds the race report (harness/race_stats.hpp)
+// after the results; then 3 also says that some car had not finished within the limit.
 // Without --headless the race opens in a window.
 #include <fmt/format.h>
 
@@ -33,6 +35,7 @@ struct RaceCommandOptions {
   std::optional<double> maxSeconds;
   bool autopilot = false;
   bool json = false;
+  bool stats = false;
 };
 
 constexpr int64_t kMostLaps = 1000;
@@ -80,6 +83,9 @@ void AddRace(CLI::App& app, AppOptions&) {
       ->type_name("SECONDS");
   raceCommand->add_flag("--autopilot", o.autopilot, "the player's car drives itself from the start signal");
   raceCommand->add_flag("--json", o.json, "print the results as JSON");
+  raceCommand->add_flag(
+      "--stats", o.stats,
+      "drive on until every car has finished and report the race's figures after the results");
 }
 
 // The scene a --track value names, or an error.
@@ -115,7 +121,8 @@ std::optional<std::string> ValidateRace(const CLI::App&, const AppOptions& app) 
   }
   if (o.pursuit && *o.pursuit != "on" && *o.pursuit != "off")
     return fmt::format("--pursuit takes on or off, got \"{}\"", *o.pursuit);
-  if (!app.headless && (o.json || o.maxSeconds)) return "--json and --max-seconds need --headless";
+  if (!app.headless && (o.json || o.maxSeconds || o.stats))
+    return "--json, --stats and --max-seconds need --headless";
   if (app.headless && app.frames)
     return "--frames does not go with a headless race, which runs until the finish (--max-seconds limits it)";
   return std::nullopt;
@@ -132,6 +139,7 @@ RaceRequest MakeRequest(const std::string& scene) {
   r.name = o.name;
   if (o.pursuit) r.pursuit = *o.pursuit == "on";
   r.autopilot = o.autopilot;
+  r.stats = o.stats;
   if (o.maxSeconds) r.maxSeconds = *o.maxSeconds;
   return r;
 }
@@ -171,7 +179,12 @@ std::optional<int> RunRace(const CLI::App&, const AppOptions& app, Engine& engin
   switch (outcome.end) {
     case RaceOutcome::End::Finished:
       std::fputs((raceOptions.json ? ResultsJson(outcome) : ResultsText(outcome)).c_str(), stdout);
-      return 0;
+      if (!outcome.stats) return 0;
+      if (!raceOptions.json) std::fputs(("\n" + RaceStatsText(*outcome.stats)).c_str(), stdout);
+      if (outcome.allFinished) return 0;
+      std::fprintf(stderr, "garage-racer: not every car finished within %g simulated seconds\n",
+                   request.maxSeconds);
+      return 3;
     case RaceOutcome::End::TimeLimit:
       std::fprintf(stderr, "garage-racer: the race did not finish within %g simulated seconds\n",
                    request.maxSeconds);

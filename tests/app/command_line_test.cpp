@@ -192,5 +192,24 @@ TEST(CommandLine, ListScenesNamesTheBuiltInScene) {
   EXPECT_NE(("\n" + r.out).find("\nEmpty\n"), std::string::npos) << r.out;
 }
 
+TEST(CommandLine, RaceStatsFollowTheResultsAndNeedHeadless) {
+  const std::string race = "race --track SceneMountain --laps 1 --racers 3 --autopilot --stats";
+  Outcome text = Game("--headless " + race);
+  EXPECT_EQ(text.code, 0) << text.err;
+  const size_t figures = text.out.find("\n\nplace changes after lap 1: ");
+  EXPECT_NE(figures, std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("(3 of 3 racers finished)", figures), std::string::npos) << text.out;
+
+  Outcome json = Game("--headless " + race + " --json");
+  EXPECT_EQ(json.code, 0) << json.err;
+  EXPECT_EQ(json.out.rfind("{\"results\": [", 0), 0u) << json.out;
+  EXPECT_NE(json.out.find("], \"stats\": {\"place_changes_after_lap1\": "), std::string::npos) << json.out;
+
+  Outcome windowed = Game(race);
+  EXPECT_EQ(windowed.code, 2);
+  EXPECT_EQ(windowed.ErrLines(), 1) << windowed.err;
+  EXPECT_NE(windowed.err.find("--stats"), std::string::npos) << windowed.err;
+}
+
 }  // namespace
 }  // namespace gr
