@@ -2,7 +2,7 @@
 // and touches that reach the widgets' listeners, Esc as the pause button, the immediate-mode GUI,
 // Cyrillic glyphs in the font atlas, and the shaders on an OpenGL ES 3.0 context.
 // Skipped when Xvfb is not installed.
-#include <epoxy/gl.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -384,11 +384,9 @@ TEST_F(InProcessWindow, ShadersBuildOnAnEsContext) {
 
 // Draws the current scene again, as it stands, and reads the picture back.
 std::vector<uint8_t> DrawAgain(Renderer& renderer, Scene& scene, int w, int h) {
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
   renderer.Render(scene, w, h);
-  std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  std::vector<uint8_t> pixels;
+  ReadFramebuffer(w, h, pixels);
   return pixels;
 }
 

@@ -179,6 +179,13 @@ GLuint MakeVertexArray(const float* data, size_t bytes, GLuint& vbo, int compone
 
 }  // namespace
 
+void ReadFramebuffer(int width, int height, std::vector<uint8_t>& rgba) {
+  rgba.resize(static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0)) * 4);
+  if (rgba.empty()) return;
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+}
+
 int CullItems(const Frustum& frustum, const std::vector<DrawItem>& in, std::vector<DrawItem>& out) {
   int culled = 0;
   for (const auto& it : in) {

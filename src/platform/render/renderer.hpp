@@ -85,6 +85,9 @@ struct DrawItem {
   float viewDepth = 0.0f;
 };
 
+/// The bound framebuffer's pixels, RGBA, bottom row first (screenshots and tests).
+void ReadFramebuffer(int width, int height, std::vector<uint8_t>& rgba);
+
 /// Keeps the items whose world bounds touch the frustum, in order; the rest are counted.
 /// Exposed so culling is tested without a GL context.
 int CullItems(const Frustum& frustum, const std::vector<DrawItem>& in, std::vector<DrawItem>& out);

@@ -1,5 +1,6 @@
 #include "platform/window/game_window.hpp"
 
+#include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <epoxy/gl.h>
@@ -416,9 +417,7 @@ void GameWindow::Frame(double seconds) {
     capture_.width = drawW_;
     capture_.height = drawH_;
     capture_.channels = 4;
-    capture_.pixels.resize(static_cast<size_t>(drawW_) * drawH_ * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, drawW_, drawH_, GL_RGBA, GL_UNSIGNED_BYTE, capture_.pixels.data());
+    ReadFramebuffer(drawW_, drawH_, capture_.pixels);
     captured_ = true;
   }
   const double work = static_cast<double>(SDL_GetPerformanceCounter() - start) / freq;
