@@ -34,7 +34,7 @@ class SceneObject final : public Object {
   /// The object's own active flag.
   bool ActiveSelf() const { return active_; }
   /// Active itself and every ancestor active: only then do its components run and does it draw.
-  bool ActiveInHierarchy() const;
+  bool ActiveInHierarchy() const { return activeInHierarchy_; }
   void SetActive(bool active);
 
   // --- transform (world unless named Local; rotations are quaternions)
@@ -138,14 +138,14 @@ class SceneObject final : public Object {
   friend class Scene;
   void Attach(std::shared_ptr<Component> c);
   void RemoveSubtree();
+  void RefreshActivity();
 
   Scene* scene_;
   std::string name_;
   bool active_ = true;
-  // ActiveInHierarchy is asked for every component on every pass: cached until any object's
-  // activity, parent or removal changes (the scene's activity epoch).
-  mutable uint64_t activeStamp_ = 0;
-  mutable bool activeCached_ = false;
+  // ActiveInHierarchy is asked for every component on every pass: kept up to date by whatever
+  // changes it (the object's or an ancestor's flag, its parent, its removal).
+  bool activeInHierarchy_ = true;
   Vec3 localPosition_{0.0f};
   Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 localScale_{1.0f};
