@@ -123,14 +123,16 @@ void Scene::StartRoutine(Component* owner, Routine r) {
 }
 
 void Scene::StartPending() {
-  // Only what was pending when the pass began: components added during Start wait a frame.
-  std::vector<Component*> batch;
-  batch.swap(pendingStart_);
-  std::vector<Component*> notReady;
-  for (Component* c : batch) {
+  // Only what was pending when the pass began: components added during Start wait a frame. The
+  // ones not ready yet (switched off, on an inactive object) stay at the front, in order; by index,
+  // as a Start may add more.
+  const size_t n = pendingStart_.size();
+  size_t kept = 0;
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = pendingStart_[i];
     if (c->removed_ || c->owner_->removed_) continue;
     if (!c->enabled_ || !c->owner_->ActiveInHierarchy()) {
-      notReady.push_back(c);
+      pendingStart_[kept++] = c;
       continue;
     }
     c->started_ = true;
@@ -140,7 +142,8 @@ void Scene::StartPending() {
     drawingGui_.push_back(c);
     Guarded(c, "Start", [c] { c->Start(); });
   }
-  pendingStart_.insert(pendingStart_.begin(), notReady.begin(), notReady.end());
+  pendingStart_.erase(pendingStart_.begin() + static_cast<long>(kept),
+                      pendingStart_.begin() + static_cast<long>(n));
 }
 
 // One pass over `list` (those added during it wait for the next); the ones that turned out to

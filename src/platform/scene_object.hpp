@@ -154,4 +154,15 @@ class SceneObject final : public Object {
   std::vector<std::shared_ptr<Component>> components_;
 };
 
+/// The `T` on `object`, for a lookup made every frame: the one `cache` holds while it lives on
+/// that object, else a fresh lookup (kept in `cache`); nullptr without an object or a `T`.
+template <class T>
+T* CachedComponent(Ref<T>& cache, SceneObject* object) {
+  if (!object) return nullptr;
+  if (T* t = cache.Get(); t && &t->Owner() == object) return t;
+  T* t = object->GetComponent<T>();
+  cache = t;
+  return t;
+}
+
 }  // namespace gr
