@@ -56,6 +56,8 @@ class Engine {
   void SetClock(std::unique_ptr<WallClock> clock) { clock_ = std::move(clock); }
   InputState& Input() { return input_; }
   SettingsStore& Settings();
+  /// Where the settings are kept (":memory:" when nowhere); files of the game's own go beside them.
+  std::string SettingsPath() const;
   SystemLanguage Language() const;
   ImmediateGui& Gui();
   void SetGui(ImmediateGui* gui) { gui_ = gui; }
