@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <numeric>
 #include <string>
+#include <vector>
 
 #include "app/command_line.hpp"
 #include "app/display.hpp"
@@ -26,6 +27,8 @@ struct WindowCommandLine {
   std::string screenshot;
   bool frameStats = false;
   bool sizeGiven = false;
+  // Options that only change how the window draws; without a window they are said to do nothing.
+  std::vector<std::string> drawingOptions;
 };
 
 // The options' values; the run reads them (AppOptions belongs to the core options).
@@ -62,14 +65,24 @@ void AddWindowOptions(CLI::App& app, AppOptions&) {
          "window size in screen coordinates (default 1280x720)")
       ->type_name("WxH");
   app.add_flag_function(
-      "--no-vsync", [&c](int64_t) { c.window.vsync = false; },
+      "--no-vsync",
+      [&c](int64_t) {
+        c.window.vsync = false;
+        c.drawingOptions.push_back("--no-vsync");
+      },
       "present frames as fast as they are drawn (measuring frame times)");
   app.add_flag_function(
-      "--fullscreen", [&c](int64_t) { c.window.fullscreen = true; }, "start fullscreen (F11 toggles)");
+      "--fullscreen",
+      [&c](int64_t) {
+        c.window.fullscreen = true;
+        c.drawingOptions.push_back("--fullscreen");
+      },
+      "start fullscreen (F11 toggles)");
   app.add_option_function<std::string>(
          "--shadows",
          [&c](const std::string& mode) {
            c.window.shadowsChosen = true;
+           c.drawingOptions.push_back("--shadows");
            c.window.render.shadows = mode == "map"    ? ShadowMode::Map
                                      : mode == "blob" ? ShadowMode::Blob
                                                       : ShadowMode::None;
@@ -77,12 +90,18 @@ void AddWindowOptions(CLI::App& app, AppOptions&) {
          "sun shadows: a shadow map, blobs under the cars, or none (default map; blob on software GL)")
       ->check(CLI::IsMember({"map", "blob", "off"}).description(""))
       ->type_name("map|blob|off");
-  app.add_option("--screenshot", c.screenshot,
-                 "write the last frame as a PNG file and exit (with --frames N: after N frames; default 30)")
+  app.add_option_function<std::string>(
+         "--screenshot",
+         [&c](const std::string& path) { c.screenshot = NonEmptyValue("--screenshot", path, "a file path"); },
+         "write the last frame as a PNG file and exit (with --frames N: after N frames; default 30)")
       ->type_name("PATH");
   app.add_flag("--frame-stats", c.frameStats, "print frame-time figures when the window closes");
   app.add_flag_function(
-      "--show-frame-times", [&c](int64_t) { c.window.showFrameTimes = true; },
+      "--show-frame-times",
+      [&c](int64_t) {
+        c.window.showFrameTimes = true;
+        c.drawingOptions.push_back("--show-frame-times");
+      },
       "start with the frame-time readout on (F3 toggles)");
 }
 
@@ -91,6 +110,13 @@ std::optional<std::string> ValidateWindowOptions(const CLI::App&, const AppOptio
   if (o.headless && (!c.screenshot.empty() || c.sizeGiven || c.frameStats))
     return "--screenshot, --size and --frame-stats need a window (drop --headless)";
   if (!c.screenshot.empty() && o.frames && *o.frames == 0) return "--screenshot needs --frames of 1 or more";
+  if (o.headless && !c.drawingOptions.empty()) {
+    std::string list;
+    for (size_t i = 0; i < c.drawingOptions.size(); ++i)
+      list += (i == 0 ? "" : i + 1 == c.drawingOptions.size() ? " and " : ", ") + c.drawingOptions[i];
+    PrintUsageWarning(list + (c.drawingOptions.size() == 1 ? " does" : " do") +
+                      " nothing without a window (--headless); ignored");
+  }
   return std::nullopt;
 }
 

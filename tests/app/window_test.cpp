@@ -2,6 +2,7 @@
 // and touches that reach the widgets' listeners, Esc as the pause button, the immediate-mode GUI,
 // Cyrillic glyphs in the font atlas, and the shaders on an OpenGL ES 3.0 context.
 // Skipped when Xvfb is not installed.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>

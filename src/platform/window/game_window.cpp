@@ -1,5 +1,6 @@
 #include "platform/window/game_window.hpp"
 
+#include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <epoxy/gl.h>

@@ -9,8 +9,6 @@
 // Sections: options; the window; frame statistics.
 #pragma once
 
-#include <SDL.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,6 +21,12 @@
 #include "platform/render/ui_input.hpp"
 #include "platform/render/ui_painter.hpp"
 #include "platform/render/ui_tree.hpp"
+
+// SDL's handles as SDL declares them: the window backend links SDL privately, so this header must
+// compile without SDL's include path.
+struct SDL_Window;
+struct SDL_KeyboardEvent;
+struct _SDL_GameController;
 
 namespace gr {
 
@@ -119,8 +123,8 @@ class GameWindow {
   Engine& engine_;
   WindowOptions options_;
   SDL_Window* window_ = nullptr;
-  SDL_GLContext context_ = nullptr;
-  SDL_GameController* pad_ = nullptr;
+  void* context_ = nullptr;  // SDL_GLContext
+  _SDL_GameController* pad_ = nullptr;
   bool imguiReady_ = false;
   bool videoInit_ = false;
   int drawW_ = 0, drawH_ = 0;
