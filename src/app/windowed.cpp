@@ -129,7 +129,7 @@ std::optional<int> RegisterTestScene(const CLI::App&, const AppOptions&, Engine&
 const CommandLineRegistration registration{
     {.order = 20, .add = AddWindowOptions, .validate = ValidateWindowOptions, .run = RegisterTestScene}};
 
-void PrintFrameStats(const FrameStats& stats, const RenderStats& last) {
+void PrintFrameStats(const FrameStats& stats) {
   // The first frames compile shaders and fill caches; they say nothing about the steady state.
   std::vector<double> v = stats.Intervals(10);
   if (v.empty()) {
@@ -143,12 +143,27 @@ void PrintFrameStats(const FrameStats& stats, const RenderStats& last) {
   };
   double mean = sum / static_cast<double>(v.size());
   std::printf(
-      "frame stats: %zu frames, mean %.3f ms (%.1f frames/s), median %.3f ms, p95 %.3f ms, worst %.3f ms\n",
-      v.size(), mean * 1e3, 1.0 / mean, pct(0.5) * 1e3, pct(0.95) * 1e3, v.back() * 1e3);
+      "frame stats: %zu frames, mean %.3f ms (%.1f frames/s), median %.3f ms, p95 %.3f ms, p99 %.3f ms, "
+      "worst "
+      "%.3f ms\n",
+      v.size(), mean * 1e3, 1.0 / mean, pct(0.5) * 1e3, pct(0.95) * 1e3, pct(0.99) * 1e3, v.back() * 1e3);
   std::printf("before presenting: mean %.3f ms a frame\n", stats.MeanWork(10) * 1e3);
-  std::printf("last frame: %d draw calls, %d shadow draw calls, %d meshes culled, %lld triangles\n",
-              last.drawCalls, last.shadowDrawCalls, last.meshesCulled,
-              static_cast<long long>(last.triangles));
+  // Triangles count the shadow pass's too.
+  const std::vector<FrameDrawn> drawn = stats.DrawnPerFrame(10);
+  double draws = 0, shadowDraws = 0, triangles = 0;
+  int maxDraws = 0;
+  int64_t maxTriangles = 0;
+  for (const auto& d : drawn) {
+    draws += d.draws;
+    shadowDraws += d.shadowDraws;
+    triangles += static_cast<double>(d.triangles);
+    maxDraws = std::max(maxDraws, d.draws);
+    maxTriangles = std::max(maxTriangles, d.triangles);
+  }
+  const double n = static_cast<double>(std::max<size_t>(drawn.size(), 1));
+  std::printf(
+      "per frame: %.1f draw calls (at most %d), %.1f shadow draw calls, %.0f triangles (at most %lld)\n",
+      draws / n, maxDraws, shadowDraws / n, triangles / n, static_cast<long long>(maxTriangles));
 }
 
 }  // namespace
@@ -187,7 +202,7 @@ int RunWindowed(Engine& engine, const AppOptions& options) {
       code = 1;
     }
   }
-  if (c.frameStats) PrintFrameStats(window.Stats(), window.GetRenderer().Stats());
+  if (c.frameStats) PrintFrameStats(window.Stats());
   window.Close();
   SDL_Quit();
   return code;

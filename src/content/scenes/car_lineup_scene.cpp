@@ -5,6 +5,8 @@
 #include "cars/car_painter.hpp"
 #include "content/geometry/mesh_builder.hpp"
 #include "content/scenes/car_models.hpp"
+#include "platform/blob_shadow.hpp"
+#include "platform/draw_group.hpp"
 #include "platform/engine.hpp"
 #include "platform/mesh.hpp"
 #include "platform/scene.hpp"
@@ -44,8 +46,11 @@ void BuildLineup(Scene& s) {
     SceneObject* car = s.Instantiate(MakeCarTemplate(c.model, CarTemplateKind::Traffic), {x, 0, 0},
                                      AngleAxis(90.0f, kWorldUp));
     if (!car) continue;
+    // Only its drawing stays: the merged mesh and the blob.
     std::vector<Component*> parts;
-    for (const auto& comp : car->AllComponents()) parts.push_back(comp.get());
+    for (const auto& comp : car->AllComponents())
+      if (comp.get() != car->GetComponent<DrawGroup>() && comp.get() != car->GetComponent<BlobShadow>())
+        parts.push_back(comp.get());
     for (Component* comp : parts) car->RemoveComponent(comp);
     CarPainter::Paint(c.model, *car, c.color);
   }

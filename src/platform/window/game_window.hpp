@@ -55,9 +55,16 @@ struct WindowOptions {
 // --- frame statistics
 
 /// Frame intervals and the time spent on each frame, over a sliding window and the whole run.
+/// What the renderer drew in a frame.
+struct FrameDrawn {
+  int draws = 0;
+  int shadowDraws = 0;
+  int64_t triangles = 0;
+};
+
 class FrameStats {
  public:
-  void Add(double intervalSeconds, double workSeconds);
+  void Add(double intervalSeconds, double workSeconds, const FrameDrawn& drawn = {});
   /// Means over the last frames (for the readout), seconds.
   double RecentInterval() const;
   double RecentWork() const;
@@ -66,6 +73,8 @@ class FrameStats {
   /// Mean time spent before presenting (the main thread's own share), over the whole run but the
   /// first `skip` frames.
   double MeanWork(size_t skip) const;
+  /// What each frame drew, since the start but the first `skip`.
+  std::vector<FrameDrawn> DrawnPerFrame(size_t skip) const;
 
  private:
   static constexpr size_t kRecent = 60;
@@ -74,6 +83,7 @@ class FrameStats {
   size_t count_ = 0;
   std::vector<double> all_;
   std::vector<double> allWork_;
+  std::vector<FrameDrawn> allDrawn_;
 };
 
 // --- the window
