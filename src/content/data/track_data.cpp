@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "content/data/data_file.hpp"
+#include "platform/files.hpp"
 
 namespace gr {
 namespace {
@@ -252,6 +253,6 @@ TrackData LoadTrackData(const std::string& path) {
   return ParseTrackData(ReadDataText(path), BaseName(path));
 }
 
-std::string TrackAssetDir() { return std::string(GR_ASSETS_DIR) + "/tracks"; }
+std::string TrackAssetDir() { return AssetFolder::File("tracks"); }
 
 }  // namespace gr
