@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cars/live_race.hpp"
 #include "platform/game_time.hpp"
 #include "platform/physics/rigid_body.hpp"
 #include "platform/scene.hpp"
@@ -9,14 +10,13 @@
 #include "platform/vehicle/ai_driver.hpp"
 #include "platform/vehicle/route_tracker.hpp"
 #include "platform/vehicle/vehicle_drive.hpp"
-#include "race/race_manager.hpp"
 
 namespace gr {
 
 void CarPutBack::Update() {
   if (Time().frameCount % 30 != 0) return;
   SceneObject& car = gameObject();
-  if (RaceManager* race = RaceManager::RaceManagerObject.Get(); race && race->Player.Get() == &car) return;
+  if (LiveRace* race = LiveRace::Current(); race && race->PlayerCar() == &car) return;
   auto* tracker = car.GetComponent<RouteTracker>();
   auto* body = car.GetComponent<RigidBody>();
   // Without a route there is nowhere to go back to; a held car is where the race put it.
