@@ -50,8 +50,9 @@ const std::pair<const char*, const char*> kEntries[] = {
 TEST(Translation, DictionaryInBothLanguages) {
   ResetLocalizer();
   Localizer::InitializeDictionary();
-  // The 29 texts of the game's scenes, and the 8 of the lap timer, records, restart and touch layout.
-  ASSERT_EQ(Localizer::dictionary->size(), 37u);
+  // The 29 texts of the game's scenes, the 8 of the lap timer, records, restart and touch layout,
+  // and the privacy-policy button's and the colour picker's.
+  ASSERT_EQ(Localizer::dictionary->size(), 39u);
   for (const auto& [key, list] : *Localizer::dictionary) {
     ASSERT_EQ(list.size(), 1u) << key;
     EXPECT_EQ(list[0].Language, "ru");
