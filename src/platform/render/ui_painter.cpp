@@ -10,6 +10,7 @@
 #include "platform/map_widget.hpp"
 #include "platform/render/font_set.hpp"
 #include "platform/render/ui_input.hpp"
+#include "platform/render/ui_layout.hpp"
 #include "platform/render/ui_tree.hpp"
 #include "platform/render/view_math.hpp"
 #include "platform/scene_object.hpp"
@@ -142,10 +143,7 @@ float UiPainter::FittedSize(const char* text, float size, float width) const {
   ForEachLine(text, [&](const char* b, const char* e) {
     widest = std::max(widest, font->CalcTextSizeA(size, FLT_MAX, 0.0f, b, e).x);
   });
-  // A text a little too wide for its box (a longer translation, a long name) shrinks to fit, down
-  // to half its size; beyond that it runs over, as the box's owner would rather see it.
-  if (widest <= width) return size;
-  return std::max(size * width / widest, size * 0.5f);
+  return FittedTextSize(widest, size, width);
 }
 
 void UiPainter::DrawText(ImDrawList* dl, const char* text, float size, const Vec4& rect, TextAlign align,
@@ -186,7 +184,7 @@ void UiPainter::DrawRich(ImDrawList* dl, const char* text, float size, const Vec
       line += full->CalcTextSizeA(size, FLT_MAX, 0.0f, spans_[k].text.c_str()).x;
       widest = std::max(widest, line);
     }
-    if (rect.z > 0.0f && widest > rect.z) size = std::max(size * rect.z / widest, size * 0.5f);
+    size = FittedTextSize(widest, size, rect.z);
   }
   ImFont* font = fonts_->Pick(size);
   int lines = 1;
