@@ -11,8 +11,8 @@
 
 #include "cars/car_painter.hpp"
 #include "cars/emergency_reverse_movement.hpp"
-#include "content/scenes/colour_materials.hpp"
 #include "content/geometry/mesh_builder.hpp"
+#include "content/scenes/colour_materials.hpp"
 #include "platform/engine.hpp"
 #include "platform/mesh.hpp"
 #include "platform/physics/rigid_body.hpp"
