@@ -87,6 +87,17 @@ struct Renderer::StaticBatch {
 namespace {
 
 constexpr int kTextureSize = 256;
+// Lamps shine brighter than white, so the filmic curve leaves them bright.
+constexpr float kLampGlow = 1.8f;
+
+// A screen (sRGB) colour in linear terms; alpha stays.
+Color LinearColor(const Color& c) {
+  auto channel = [](float v) {
+    v = std::clamp(v, 0.0f, 1.0f);
+    return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+  };
+  return {channel(c.x), channel(c.y), channel(c.z), c.w};
+}
 // Grid cells along a moving group's longest side in its coarse mesh.
 constexpr int kCoarseCells = 7;
 // The sky's screen quad (rewritten each frame to the part above the horizon).
@@ -209,9 +220,11 @@ Renderer::~Renderer() {
 }
 
 bool Renderer::BuildPrograms(std::string* error) {
-  if (!litTextured_.program.Build(dialect_, LitShader(), error, "#define GR_TEXTURED 1\n") ||
-      !litPlain_.program.Build(dialect_, LitShader(), error) ||
-      !depth_.Build(dialect_, DepthShader(), error) || !sky_.Build(dialect_, SkyShader(), error) ||
+  builtQuality_ = options_.quality;
+  const std::string quality = options_.quality == RenderQuality::Full ? "#define GR_FULL 1\n" : "";
+  if (!litTextured_.program.Build(dialect_, LitShader(), error, "#define GR_TEXTURED 1\n" + quality) ||
+      !litPlain_.program.Build(dialect_, LitShader(), error, quality) ||
+      !depth_.Build(dialect_, DepthShader(), error) || !sky_.Build(dialect_, SkyShader(), error, quality) ||
       !blob_.Build(dialect_, BlobShader(), error))
     return false;
   for (LitProgram* lit : {&litTextured_, &litPlain_}) {
@@ -220,9 +233,15 @@ bool Renderer::BuildPrograms(std::string* error) {
     lit->lightViewProj = p.Uniform("uLightViewProj");
     lit->sunDir = p.Uniform("uSunDir");
     lit->sunColor = p.Uniform("uSunColor");
-    lit->ambient = p.Uniform("uAmbient");
+    lit->skyLight = p.Uniform("uSkyLight");
+    lit->groundLight = p.Uniform("uGroundLight");
+    lit->reflectTop = p.Uniform("uReflectTop");
+    lit->reflectHorizon = p.Uniform("uReflectHorizon");
+    lit->reflectGround = p.Uniform("uReflectGround");
+    lit->exposure = p.Uniform("uExposure");
     lit->cameraPos = p.Uniform("uCameraPos");
     lit->fogColor = p.Uniform("uFogColor");
+    lit->fogGlow = p.Uniform("uFogGlow");
     lit->fogDensity = p.Uniform("uFogDensity");
     lit->useShadow = p.Uniform("uUseShadow");
     lit->shadowDepthPerUnit = p.Uniform("uShadowDepthPerUnit");
@@ -685,8 +704,8 @@ void Renderer::RebuildStatic() {
 uint32_t Renderer::PushPalette(const std::vector<std::shared_ptr<const Material>>& palette) {
   const uint32_t at = static_cast<uint32_t>(colors_.size());
   for (const auto& m : palette) {
-    colors_.push_back(m->mainColor);
-    surfaces_.emplace_back(std::clamp(m->gloss, 0.0f, 1.0f), m->emissive ? 1.0f : 0.0f,
+    colors_.push_back(LinearColor(m->mainColor));
+    surfaces_.emplace_back(std::clamp(m->gloss, 0.0f, 1.0f), m->emissive ? kLampGlow : 0.0f,
                            static_cast<float>(TextureLayer(m->texture)), 0.0f);
   }
   return at;
@@ -745,8 +764,8 @@ void Renderer::CollectSingles() {
       item.bones = bone;
       item.palette = static_cast<uint32_t>(colors_.size());
       const int layer = TextureLayer(mat.texture);
-      colors_.push_back(mat.mainColor);
-      surfaces_.emplace_back(std::clamp(mat.gloss, 0.0f, 1.0f), mat.emissive ? 1.0f : 0.0f,
+      colors_.push_back(LinearColor(mat.mainColor));
+      surfaces_.emplace_back(std::clamp(mat.gloss, 0.0f, 1.0f), mat.emissive ? kLampGlow : 0.0f,
                              static_cast<float>(layer), 0.0f);
       item.textured = layer > 0;
       item.blended = mat.mainColor.w < 0.999f;
@@ -848,6 +867,10 @@ void Renderer::CollectBlobs(Scene& scene) {
 }
 
 void Renderer::Render(Scene& scene, int width, int height) {
+  if (initialised_ && builtQuality_ != options_.quality) {
+    std::string error;
+    if (!BuildPrograms(&error)) Log::Warn("shaders for the new quality: " + error);
+  }
   stats_ = {};
   candidates_.clear();
   casters_.clear();
@@ -956,6 +979,23 @@ void Renderer::Render(Scene& scene, int width, int height) {
 // --- passes
 
 void Renderer::ComputeLight(const SceneEnvironment& env) {
+  // The scene gives screen colours; light adds up in linear terms. The ambient light comes from
+  // a hemisphere, bluish from the sky and tinted by the ground from below, so shaded sides keep
+  // their shape; glossy faces mirror the same sky.
+  auto linear = [](const Color& c) { return Vec3(LinearColor(c)); };
+  auto tint = [](const Vec3& c, float amount) {
+    const float luma = std::max(0.02f, glm::dot(c, Vec3(0.2126f, 0.7152f, 0.0722f)));
+    return glm::mix(Vec3(1.0f), c / luma, amount);
+  };
+  const Vec3 ambient = linear(env.ambient);
+  light_.sun = linear(env.sunColor);
+  light_.skyLight = ambient * 1.8f * tint(linear(env.skyTop), 0.35f);
+  light_.groundLight = ambient * 0.8f * tint(linear(env.groundColor), 0.5f);
+  light_.reflectTop = linear(env.skyTop) * 0.9f;
+  light_.reflectHorizon = linear(env.skyHorizon);
+  light_.reflectGround = linear(env.groundColor) * 0.35f;
+  light_.fogGlow = Vec3(env.sunColor) * 0.12f;
+  light_.sunDisc = Vec3(env.sunColor) * 0.8f;
   Vec3 l = env.sunDirection;
   sunDir_ = glm::length(l) > 1e-6f ? glm::normalize(l) : Vec3(0.0f, -1.0f, 0.0f);
   float d = std::max(10.0f, options_.shadowDistance);
@@ -1041,10 +1081,16 @@ void Renderer::DrawLit(LitProgram& lit, const SceneEnvironment& env, const std::
   glUniformMatrix4fv(lit.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj_));
   glUniformMatrix4fv(lit.lightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj_));
   glUniform3fv(lit.sunDir, 1, glm::value_ptr(sunDir_));
-  glUniform3f(lit.sunColor, env.sunColor.x, env.sunColor.y, env.sunColor.z);
-  glUniform3f(lit.ambient, env.ambient.x, env.ambient.y, env.ambient.z);
+  glUniform3fv(lit.sunColor, 1, glm::value_ptr(light_.sun));
+  glUniform3fv(lit.skyLight, 1, glm::value_ptr(light_.skyLight));
+  glUniform3fv(lit.groundLight, 1, glm::value_ptr(light_.groundLight));
+  glUniform3fv(lit.reflectTop, 1, glm::value_ptr(light_.reflectTop));
+  glUniform3fv(lit.reflectHorizon, 1, glm::value_ptr(light_.reflectHorizon));
+  glUniform3fv(lit.reflectGround, 1, glm::value_ptr(light_.reflectGround));
+  glUniform1f(lit.exposure, options_.exposure);
   glUniform3fv(lit.cameraPos, 1, glm::value_ptr(cameraPos_));
   glUniform3f(lit.fogColor, env.fogColor.x, env.fogColor.y, env.fogColor.z);
+  glUniform3fv(lit.fogGlow, 1, glm::value_ptr(light_.fogGlow));
   glUniform1f(lit.fogDensity, std::max(0.0f, env.fogDensity));
   glUniform1f(lit.useShadow, shadowsThisFrame_ ? 1.0f : 0.0f);
   glUniform1f(lit.shadowDepthPerUnit, shadowDepthPerUnit_);
@@ -1089,7 +1135,9 @@ void Renderer::SkyPass(const SceneEnvironment& env) {
   glUniform3f(sky_.Uniform("uSkyHorizon"), env.skyHorizon.x, env.skyHorizon.y, env.skyHorizon.z);
   glUniform3f(sky_.Uniform("uGround"), env.groundColor.x, env.groundColor.y, env.groundColor.z);
   glUniform3fv(sky_.Uniform("uSunDir"), 1, glm::value_ptr(sunDir_));
-  glUniform3f(sky_.Uniform("uSunColor"), env.sunColor.x, env.sunColor.y, env.sunColor.z);
+  glUniform3f(sky_.Uniform("uFogColor"), env.fogColor.x, env.fogColor.y, env.fogColor.z);
+  glUniform3fv(sky_.Uniform("uFogGlow"), 1, glm::value_ptr(light_.fogGlow));
+  glUniform3fv(sky_.Uniform("uSunDisc"), 1, glm::value_ptr(light_.sunDisc));
   // Only the part of the screen above the horizon: below it the ground and the clear colour
   // (the horizon's) show, and software GL pays for every pixel a full-screen pass touches.
   float lo = -1.0f, hi = 1.0f;

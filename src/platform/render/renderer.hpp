@@ -40,8 +40,15 @@ struct SceneEnvironment;
 
 enum class ShadowMode { Map, Blob, None };
 
+/// How much the picture costs: the full quality on a real GPU, the light one where every pixel
+/// counts (software GL, weak devices): a cheaper sRGB encoding and half the particles.
+enum class RenderQuality { Full, Light };
+
 struct RenderOptions {
   ShadowMode shadows = ShadowMode::Map;
+  RenderQuality quality = RenderQuality::Full;
+  /// Linear light is multiplied by this before the filmic curve.
+  float exposure = 1.0f;
   /// Texels per side of the sun's shadow map.
   int shadowMapSize = 1024;
   /// How far ahead of the camera shadows reach, world units.
@@ -134,8 +141,9 @@ class Renderer {
   };
   struct LitProgram {
     GlProgram program;
-    int viewProj = -1, lightViewProj = -1, sunDir = -1, sunColor = -1, ambient = -1, cameraPos = -1;
-    int fogColor = -1, fogDensity = -1, useShadow = -1, shadowDepthPerUnit = -1;
+    int viewProj = -1, lightViewProj = -1, sunDir = -1, sunColor = -1, cameraPos = -1;
+    int skyLight = -1, groundLight = -1, reflectTop = -1, reflectHorizon = -1, reflectGround = -1;
+    int exposure = -1, fogColor = -1, fogGlow = -1, fogDensity = -1, useShadow = -1, shadowDepthPerUnit = -1;
     int bones = -1, boneNormals = -1, colors = -1, surfaces = -1;
   };
 
@@ -216,6 +224,13 @@ class Renderer {
   float aspect_ = 1.0f, tanHalfFov_ = 0.577f, pixelsPerUnit_ = 1.0f;
   float shadowDepthPerUnit_ = 1.0f / 300.0f;
   Vec3 sunDir_{0.0f, -1.0f, 0.0f};
+  // The frame's light in linear terms, worked out from the scene's environment (screen colours).
+  struct Light {
+    Vec3 sun{1.0f}, skyLight{0.3f}, groundLight{0.15f}, reflectTop{0.5f}, reflectHorizon{0.7f},
+        reflectGround{0.1f}, fogGlow{0.0f}, sunDisc{0.8f};
+  };
+  Light light_;
+  RenderQuality builtQuality_ = RenderQuality::Full;
   bool shadowsThisFrame_ = false;
   int64_t frame_ = 0;
 
