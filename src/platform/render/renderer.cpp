@@ -11,8 +11,10 @@
 
 #include "platform/blob_shadow.hpp"
 #include "platform/draw_group.hpp"
+#include "platform/ground_marks.hpp"
 #include "platform/log.hpp"
 #include "platform/mesh.hpp"
+#include "platform/particle_system.hpp"
 #include "platform/render/procedural_textures.hpp"
 #include "platform/render/view_math.hpp"
 #include "platform/scene.hpp"
@@ -225,7 +227,7 @@ bool Renderer::BuildPrograms(std::string* error) {
   if (!litTextured_.program.Build(dialect_, LitShader(), error, "#define GR_TEXTURED 1\n" + quality) ||
       !litPlain_.program.Build(dialect_, LitShader(), error, quality) ||
       !depth_.Build(dialect_, DepthShader(), error) || !sky_.Build(dialect_, SkyShader(), error, quality) ||
-      !blob_.Build(dialect_, BlobShader(), error))
+      !blob_.Build(dialect_, BlobShader(), error) || !effect_.Build(dialect_, EffectShader(), error))
     return false;
   for (LitProgram* lit : {&litTextured_, &litPlain_}) {
     const GlProgram& p = lit->program;
@@ -277,6 +279,19 @@ bool Renderer::Init(ShaderDialect dialect, std::string* error) {
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
                         reinterpret_cast<const void*>(3 * sizeof(float)));
+  // Marks and particles: position, corner, colour.
+  glGenVertexArrays(1, &effectVao_);
+  glGenBuffers(1, &effectVbo_);
+  glBindVertexArray(effectVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, effectVbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 9 * sizeof(float), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 9 * sizeof(float),
+                        reinterpret_cast<const void*>(3 * sizeof(float)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 9 * sizeof(float),
+                        reinterpret_cast<const void*>(5 * sizeof(float)));
   glBindVertexArray(0);
 
   // The texture layers: storage for every known texture, filled on first use; layer 0 is white.
@@ -354,6 +369,10 @@ void Renderer::Shutdown() {
   depth_.Release();
   sky_.Release();
   blob_.Release();
+  effect_.Release();
+  if (effectVao_) glDeleteVertexArrays(1, &effectVao_);
+  if (effectVbo_) glDeleteBuffers(1, &effectVbo_);
+  effectVao_ = effectVbo_ = 0;
   if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
   if (skyVbo_) glDeleteBuffers(1, &skyVbo_);
   if (blobVao_) glDeleteVertexArrays(1, &blobVao_);
@@ -966,6 +985,7 @@ void Renderer::Render(Scene& scene, int width, int height) {
   SkyPass(env);
   if (options_.shadows == ShadowMode::Blob) BlobPass();
   MainPass(env, true);
+  EffectsPass(scene, env);
 
   glBindVertexArray(0);
   glUseProgram(0);
@@ -1159,6 +1179,81 @@ void Renderer::SkyPass(const SceneEnvironment& env) {
     ++stats_.drawCalls;
   }
   glDepthMask(GL_TRUE);
+}
+
+void Renderer::EffectsPass(Scene& scene, const SceneEnvironment& env) {
+  effectVertices_.clear();
+  auto vertex = [&](const Vec3& p, float cx, float cy, const Color& c) {
+    effectVertices_.insert(effectVertices_.end(), {p.x, p.y, p.z, cx, cy, c.x, c.y, c.z, c.w});
+  };
+  // Marks first, under the puffs; just above the ground, which the polygon offset below keeps
+  // them on.
+  for (GroundMarks* m : scene.Listed<GroundMarks>()) {
+    if (!m->Alive() || !m->Enabled() || !m->Owner().ActiveInHierarchy()) continue;
+    for (const GroundMarks::Quad& q : m->Quads()) {
+      const float fade = m->Fade(q);
+      if (fade <= 0.0f) continue;
+      Color back = m->color, front = m->color;
+      back.w *= q.strength[0] * fade;
+      front.w *= q.strength[1] * fade;
+      const Vec3 lift(0.0f, 0.02f, 0.0f);
+      vertex(q.corners[0] + lift, 0, 0, back);
+      vertex(q.corners[1] + lift, 0, 0, back);
+      vertex(q.corners[3] + lift, 0, 0, front);
+      vertex(q.corners[0] + lift, 0, 0, back);
+      vertex(q.corners[3] + lift, 0, 0, front);
+      vertex(q.corners[2] + lift, 0, 0, front);
+    }
+  }
+  // Puffs face the camera. They take the scene's light: dim in a dim scene.
+  const Quat rot = glm::normalize(camera_->Rotation());
+  const Vec3 right = rot * kRight, up = rot * kWorldUp;
+  const Vec3 light = light_.skyLight + light_.sun * 0.6f;
+  const float shade = std::clamp(
+      std::sqrt(glm::dot(light, Vec3(0.2126f, 0.7152f, 0.0722f))) * options_.exposure, 0.35f, 1.0f);
+  const size_t stride = options_.quality == RenderQuality::Light ? 2 : 1;
+  for (ParticleSystem* ps : scene.Listed<ParticleSystem>()) {
+    if (!ps->Alive() || !ps->Enabled() || !ps->Owner().ActiveInHierarchy()) continue;
+    const auto& all = ps->Particles();
+    for (size_t i = 0; i < all.size(); i += stride) {
+      const ParticleSystem::Particle& p = all[i];
+      const float t = std::clamp(p.age / std::max(p.life, 1e-3f), 0.0f, 1.0f);
+      // In quickly, out slowly.
+      const float alpha = p.color.w * std::min(1.0f, t * 8.0f) * (1.0f - t) * (1.0f - t);
+      if (alpha <= 0.004f || p.size <= 0.0f) continue;
+      if (glm::dot(p.position - cameraPos_, rot * kForward) < 0.3f) continue;
+      const Color c{p.color.x * shade, p.color.y * shade, p.color.z * shade, alpha};
+      const Vec3 r = right * p.size, u = up * p.size;
+      vertex(p.position - r - u, -1, -1, c);
+      vertex(p.position + r - u, 1, -1, c);
+      vertex(p.position + r + u, 1, 1, c);
+      vertex(p.position - r - u, -1, -1, c);
+      vertex(p.position + r + u, 1, 1, c);
+      vertex(p.position - r + u, -1, 1, c);
+    }
+  }
+  if (effectVertices_.empty()) return;
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-1.0f, -2.0f);
+  glUseProgram(effect_.Id());
+  glUniformMatrix4fv(effect_.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
+  glUniform3fv(effect_.Uniform("uCameraPos"), 1, glm::value_ptr(cameraPos_));
+  glUniform3fv(effect_.Uniform("uSunDir"), 1, glm::value_ptr(sunDir_));
+  glUniform3f(effect_.Uniform("uFogColor"), env.fogColor.x, env.fogColor.y, env.fogColor.z);
+  glUniform3fv(effect_.Uniform("uFogGlow"), 1, glm::value_ptr(light_.fogGlow));
+  glUniform1f(effect_.Uniform("uFogDensity"), std::max(0.0f, env.fogDensity));
+  glBindVertexArray(effectVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, effectVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(effectVertices_.size() * sizeof(float)),
+               effectVertices_.data(), GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(effectVertices_.size() / 9));
+  ++stats_.drawCalls;
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
 }
 
 // Every blob in one draw, its corners written out on the CPU.

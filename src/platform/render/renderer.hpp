@@ -175,6 +175,8 @@ class Renderer {
   void DrawLit(LitProgram& lit, const SceneEnvironment& env, const std::vector<DrawItem>& items,
                bool textured, bool all);
   void BlobPass();
+  /// Tyre marks and particles, every one in view in one draw.
+  void EffectsPass(Scene& scene, const SceneEnvironment& env);
   bool EnsureShadowMap();
 
   RenderOptions options_;
@@ -182,9 +184,10 @@ class Renderer {
   bool initialised_ = false;
   // Lit meshes with and without a texture; the plain one skips the fetch.
   LitProgram litTextured_, litPlain_;
-  GlProgram depth_, sky_, blob_;
+  GlProgram depth_, sky_, blob_, effect_;
   int depthBones_ = -1, depthLightViewProj_ = -1;
-  uint32_t skyVao_ = 0, skyVbo_ = 0, blobVao_ = 0, blobVbo_ = 0;
+  uint32_t skyVao_ = 0, skyVbo_ = 0, blobVao_ = 0, blobVbo_ = 0, effectVao_ = 0, effectVbo_ = 0;
+  std::vector<float> effectVertices_;
   uint32_t shadowFbo_ = 0, shadowTex_ = 0;
   int shadowSize_ = 0;
   uint32_t noShadowTex_ = 0;

@@ -230,7 +230,46 @@ void main() {
 }
 )";
 
+constexpr std::string_view kEffectVertex = R"(
+// Tyre marks and puffs of smoke, dust and spray, every one of the frame in one draw: the corner's
+// world position, its place on a puff (-1..1 both ways; 0 all over a mark), its screen colour.
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aCorner;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+uniform vec3 uCameraPos;
+uniform vec3 uSunDir;
+out vec4 vColor;
+out vec3 vCorner;
+void main() {
+  vColor = aColor;
+  vCorner = vec3(aCorner, SunGlow(normalize(aPosition - uCameraPos), uSunDir));
+  gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+constexpr std::string_view kEffectFragment = R"(
+in vec4 vColor;
+in vec3 vCorner;
+uniform vec3 uFogColor;
+uniform vec3 uFogGlow;
+uniform float uFogDensity;
+layout(location = 0) out vec4 fragColor;
+void main() {
+  // A puff is a soft disc; a mark's corners are all at the middle, so it is solid.
+  float a = vColor.a * (1.0 - smoothstep(0.3, 1.0, length(vCorner.xy)));
+  float fog = clamp(exp(-uFogDensity / gl_FragCoord.w), 0.0, 1.0);
+  fragColor = vec4(mix(uFogColor + uFogGlow * vCorner.z, vColor.rgb, fog), a);
+}
+)";
+
 }  // namespace
+
+const ShaderBodies& EffectShader() {
+  static const std::string vertex = std::string(kDisplay) + std::string(kEffectVertex);
+  static const ShaderBodies s{"effect", vertex, kEffectFragment};
+  return s;
+}
 
 // The bodies that use the shared functions have them in front.
 const ShaderBodies& LitShader() {

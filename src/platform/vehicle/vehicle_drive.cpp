@@ -121,6 +121,12 @@ float VehicleDrive::SkidAmount() const {
   return std::clamp(skid, 0.0f, 1.0f);
 }
 
+float VehicleDrive::WheelSkid(int i) const {
+  if (i < 0 || i > 3 || !impl_->vehicle) return 0.0f;
+  const btWheelInfo& w = impl_->vehicle->getWheelInfo(i);
+  return w.m_raycastInfo.m_isInContact ? std::clamp(1.0f - w.m_skidInfo, 0.0f, 1.0f) : 0.0f;
+}
+
 bool VehicleDrive::Attached() const { return impl_->vehicle != nullptr; }
 
 void VehicleDrive::FixedStep(float h) {
