@@ -1,19 +1,19 @@
 // Sections: records; set-up and tear-down; the frame step; bodies; static colliders; vehicles; queries.
 #include "platform/physics/physics_world.hpp"
 
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <LinearMath/btAabbUtil2.h>
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/blob_shadow.hpp"
 #include "platform/game_time.hpp"
 #include "platform/log.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_internal.hpp"
+#include "platform/physics/vehicle_body.hpp"
 #include "platform/scene_object.hpp"
-#include "platform/vehicle/sibling.hpp"
 
 namespace gr {
 
@@ -39,8 +39,9 @@ struct PhysicsWorld::Entry {
 
 namespace {
 
-/// Wheel rays that do not see their own chassis (they start inside it). Before each step the
-/// bodies near the car are gathered once from the broadphase, so the four rays test only those.
+/// Wheel rays that do not see their own chassis (they start inside it), nor walls (a car leaning
+/// on one must not stand on it). Before each step the bodies near the car are gathered once from
+/// the broadphase, so the four rays test only those.
 /// Each wheel also remembers the static mesh triangle it last stood on: while its ray still meets
 /// that triangle, the rest of that mesh cannot be nearer (a road is a surface, not a stack), so the
 /// mesh's tree is not walked again. Everything else near the car is still tested.
@@ -63,7 +64,9 @@ class ChassisRaycaster final : public btVehicleRaycaster {
       Collect(std::vector<btCollisionObject*>& out, const btCollisionObject* self) : out(out), self(self) {}
       bool process(const btBroadphaseProxy* proxy) override {
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (o != self && o->hasContactResponse() && btRigidBody::upcast(o)) out.push_back(o);
+        if (o != self && o->hasContactResponse() && btRigidBody::upcast(o) &&
+            o->getUserIndex() != kWallUserIndex)
+          out.push_back(o);
         return true;
       }
       std::vector<btCollisionObject*>& out;
@@ -191,13 +194,41 @@ class ChassisRaycaster final : public btVehicleRaycaster {
 
 }  // namespace
 
-struct PhysicsWorld::Vehicle {
-  VehicleDrive* drive = nullptr;
+/// A car: its controller, and once its RigidBody's body exists, Bullet's raycast vehicle on it.
+struct PhysicsWorld::Vehicle final : VehicleBody {
+  VehicleController* controller = nullptr;
+  SceneObject* car = nullptr;
+  VehicleBuild build;  // as the controller gave it when the body was made
   Entry* chassis = nullptr;
   std::unique_ptr<ChassisRaycaster> raycaster;
   std::unique_ptr<btRaycastVehicle> vehicle;  // after the raycaster: goes first
-  Ref<BlobShadow> blob;
   bool actionInWorld = false;
+
+  // --- VehicleBody, for the controller while the vehicle exists
+  btRigidBody& Chassis() const { return *chassis->rb; }
+  const btWheelInfo& Wheel(int i) const { return vehicle->getWheelInfo(i); }
+  Vec3 Velocity() const override { return ToGlm(Chassis().getLinearVelocity()); }
+  Quat Rotation() const override { return ToGlm(Chassis().getWorldTransform().getRotation()); }
+  Vec3 Forward() const override { return ToGlm(Chassis().getWorldTransform().getBasis().getColumn(2)); }
+  Vec3 Up() const override { return ToGlm(Chassis().getWorldTransform().getBasis().getColumn(1)); }
+  bool InContact(int i) const override { return Wheel(i).m_raycastInfo.m_isInContact; }
+  float SuspensionLength(int i) const override { return Wheel(i).m_raycastInfo.m_suspensionLength; }
+  Vec3 HubPosition(int i) const override {
+    const btWheelInfo& w = Wheel(i);
+    return ToGlm(Chassis().getWorldTransform()(w.m_chassisConnectionPointCS +
+                                               w.m_wheelDirectionCS * w.m_raycastInfo.m_suspensionLength));
+  }
+  float Spin(int i) const override { return Wheel(i).m_rotation; }
+  float TyreGrip(int i) const override { return Wheel(i).m_skidInfo; }
+  void SetSteering(int i, float radians) override { vehicle->setSteeringValue(radians, i); }
+  void SetEngineForce(int i, float newtons) override { vehicle->applyEngineForce(newtons, i); }
+  void SetBrake(int i, float impulse) override { vehicle->setBrake(impulse, i); }
+  void SetFrictionSlip(int i, float slip) override { vehicle->getWheelInfo(i).m_frictionSlip = slip; }
+  void PushAtMount(int i, const Vec3& force) override {
+    Chassis().applyForce(ToBt(force),
+                         Chassis().getWorldTransform().getBasis() * Wheel(i).m_chassisConnectionPointCS);
+  }
+  void PushCentre(const Vec3& force) override { Chassis().applyCentralForce(ToBt(force)); }
 };
 
 struct PhysicsWorld::Impl {
@@ -235,6 +266,62 @@ void ZeroMotion(btRigidBody& b) {
   b.setInterpolationAngularVelocity(btVector3(0, 0, 0));
 }
 
+// Contacts with two kinds of scenery are set onto the plane a body should meet there, so that it
+// never catches on the joints between the pieces the scenery is made of (a box's end, a triangle's
+// edge, which would otherwise stop a body sliding across them dead):
+// - a wall's box: the plane of its open (+X) face, met at the height of the moving body's centre
+//   of mass, so that a car hitting a barrier is turned and slowed by it but never tipped over it;
+// - ground (a road, a verge): the plane of the triangle met, facing up.
+// Bullet calls this for every new contact point of an object flagged CF_CUSTOM_MATERIAL_CALLBACK;
+// the wrappers are a compound's children and a mesh's triangles.
+bool SceneryContact(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                    const btCollisionObjectWrapper* b, int, int) {
+  auto kind = [](const btCollisionObjectWrapper* w) { return w->getCollisionObject()->getUserIndex(); };
+  const bool sceneryB = kind(b) == kWallUserIndex || kind(b) == kGroundUserIndex;
+  const btCollisionObjectWrapper* scenery = sceneryB ? b : a;
+  const btCollisionObjectWrapper* body = sceneryB ? a : b;
+  if (kind(body) == kWallUserIndex || kind(body) == kGroundUserIndex) return false;
+  const btTransform& t = scenery->getWorldTransform();
+  btVector3 normal, face;
+  if (kind(scenery) == kWallUserIndex &&
+      scenery->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+    const auto* box = static_cast<const btBoxShape*>(scenery->getCollisionShape());
+    normal = t.getBasis().getColumn(0);
+    face = t.getOrigin() + normal * box->getHalfExtentsWithMargin().x();
+  } else if (kind(scenery) == kGroundUserIndex &&
+             scenery->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE) {
+    const auto* tri = static_cast<const btTriangleShape*>(scenery->getCollisionShape());
+    const btVector3 v0 = t(tri->getVertexPtr(0)), v1 = t(tri->getVertexPtr(1)), v2 = t(tri->getVertexPtr(2));
+    normal = (v1 - v0).cross(v2 - v0);
+    if (normal.length2() < btScalar(1e-12)) return false;
+    normal.normalize();
+    if (normal.y() < 0) normal = -normal;
+    face = v0;
+  } else {
+    return false;
+  }
+  btVector3 other = sceneryB ? cp.m_positionWorldOnA : cp.m_positionWorldOnB;
+  const btScalar depth = (other - face).dot(normal);
+  if (kind(scenery) == kWallUserIndex)
+    if (const btRigidBody* rb = btRigidBody::upcast(body->getCollisionObject());
+        rb && !rb->isStaticOrKinematicObject())
+      other.setY(rb->getCenterOfMassPosition().y());
+  const btVector3 onScenery = other - normal * depth;
+  if (sceneryB) {
+    cp.m_normalWorldOnB = normal;
+    cp.m_positionWorldOnA = other;
+    cp.m_positionWorldOnB = onScenery;
+  } else {
+    cp.m_normalWorldOnB = -normal;
+    cp.m_positionWorldOnA = onScenery;
+    cp.m_positionWorldOnB = other;
+  }
+  cp.m_distance1 = depth;
+  cp.m_localPointA = a->getCollisionObject()->getWorldTransform().invXform(cp.m_positionWorldOnA);
+  cp.m_localPointB = b->getCollisionObject()->getWorldTransform().invXform(cp.m_positionWorldOnB);
+  return true;
+}
+
 // Colliders of `o` and its children, not crossing into a child that has a body of its own.
 void GatherColliders(SceneObject& o, bool root, std::vector<Collider*>& out) {
   if (!root && o.GetComponent<RigidBody>()) return;
@@ -256,6 +343,10 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<Impl>()) {
   m.world = std::make_unique<btDiscreteDynamicsWorld>(m.dispatcher.get(), m.broadphase.get(), m.solver.get(),
                                                       m.config.get());
   m.world->setGravity(btVector3(0, -kGravity, 0));
+  // Static scenery never moves (a moved collider is taken out and put back): only the bodies that
+  // can move have their bounds worked out again on every step.
+  m.world->setForceUpdateAllAabbs(false);
+  gContactAddedCallback = &SceneryContact;
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -263,11 +354,7 @@ PhysicsWorld::~PhysicsWorld() {
   // Components normally unregister in OnDestroy; whatever is left is released here, world last.
   for (auto& v : m.vehicles) {
     if (v->actionInWorld) m.world->removeAction(v->vehicle.get());
-    if (v->drive) {
-      v->drive->impl_->world = nullptr;
-      v->drive->impl_->vehicle = nullptr;
-      v->drive->impl_->chassis = nullptr;
-    }
+    v->controller->Attach(nullptr);
   }
   m.vehicles.clear();
   for (auto* list : {&m.bodies, &m.statics})
@@ -290,18 +377,12 @@ void PhysicsWorld::SetGravity(const Vec3& g) {
 
 int PhysicsWorld::BodyCount() const { return impl_->world->getNumCollisionObjects(); }
 
-btDiscreteDynamicsWorld& PhysicsWorld::Dynamics() { return *impl_->world; }
-
 // --- the frame step
 
 void PhysicsWorld::Step(Scene& scene, const GameTime& time) {
   (void)scene;
   Impl& m = *impl_;
-  // A frame without any Move leaves its car without input.
-  for (auto& v : m.vehicles) {
-    VehicleDrive& d = *v->drive;
-    if (!d.movedThisFrame_) d.steer_ = d.accel_ = d.brake_ = d.handbrake_ = 0.0f;
-  }
+  for (auto& v : m.vehicles) v->controller->BeforeSteps();
 
   if (time.deltaTime > 0.0f) accumulator_ += time.deltaTime;
   // A frame a hair shorter than the step (a nominal 60 Hz display) still takes its step.
@@ -318,8 +399,8 @@ void PhysicsWorld::Step(Scene& scene, const GameTime& time) {
   for (int i = 0; i < steps; ++i) {
     for (auto& v : m.vehicles)
       if (v->actionInWorld) {
-        v->drive->FixedStep(static_cast<float>(kFixedStep));
-        const VehicleTuning& t = v->drive->tuning;
+        v->controller->FixedStep(*v, static_cast<float>(kFixedStep));
+        const VehicleBuild& t = v->build;
         const float travel = v->chassis->rb->getLinearVelocity().length() * static_cast<float>(kFixedStep);
         v->raycaster->Gather(t.suspensionRestLength + t.wheelRadius + 2.0f * travel + 0.25f);
       }
@@ -327,8 +408,6 @@ void PhysicsWorld::Step(Scene& scene, const GameTime& time) {
     ++stepCount_;
   }
   if (steps > 0) SyncToObjects();
-
-  for (auto& v : m.vehicles) v->drive->movedThisFrame_ = false;
 }
 
 void PhysicsWorld::SyncFromObjects() {
@@ -392,29 +471,7 @@ void PhysicsWorld::SyncToObjects() {
     e.lastRot = e.object->Rotation();
   }
   for (auto& v : m.vehicles)
-    if (v->vehicle && v->chassis->inWorld) {
-      VehicleDrive& d = *v->drive;
-      SceneObject& car = d.Owner();
-      const Quat carRot = car.Rotation();
-      const Quat toCar = glm::inverse(carRot);
-      const Vec3 carPos = car.Position();
-      const bool unscaled =
-          car.LocalScale() == Vec3(1.0f) && (!car.Parent() || WorldScale(car) == Vec3(1.0f));
-      for (int i = 0; i < 4; ++i) {
-        SceneObject* w = d.wheelObjects[i].Get();
-        if (!w) continue;
-        const Vec3 p = d.WheelPosition(i);
-        const Quat r = d.WheelRotation(i);
-        if (w->Parent() == &car && unscaled) {
-          // The usual case, a wheel right under the car: its local transform without a matrix inverse.
-          w->SetLocalPosition(toCar * (p - carPos));
-          w->SetLocalRotation(glm::normalize(toCar * r));
-        } else {
-          w->SetPositionAndRotation(p, r);
-        }
-      }
-      if (BlobShadow* blob = Sibling(v->blob, car)) blob->groundHeight = d.GroundUnderWheels();
-    }
+    if (v->vehicle && v->chassis->inWorld) v->controller->AfterSteps(*v);
 }
 
 // --- bodies
@@ -428,10 +485,11 @@ void PhysicsWorld::AddBody(RigidBody& rb) {
   e.body = &rb;
   e.object = &obj;
 
-  VehicleDrive* drive = obj.GetComponent<VehicleDrive>();
-  if (drive) {
-    rb.mass_ = drive->tuning.mass;
-    rb.centerOfMass = drive->tuning.CenterOfMass();
+  std::optional<VehicleBuild> car;
+  if (auto* controller = obj.GetComponent<VehicleController>()) car = controller->Build();
+  if (car) {
+    rb.mass_ = car->mass;
+    rb.centerOfMass = car->centerOfMass;
   }
   e.mass = std::max(rb.mass_, 0.001f);
   e.com = rb.centerOfMass;
@@ -452,9 +510,9 @@ void PhysicsWorld::AddBody(RigidBody& rb) {
     e.shapes.push_back(std::move(cs));
   }
   if (e.compound->getNumChildShapes() == 0) {
-    Vec3 half = drive ? drive->tuning.halfExtents : Vec3(0.5f);
-    Vec3 center = drive ? drive->tuning.ChassisCenter() : Vec3(0.0f);
-    if (drive) {
+    Vec3 half = car ? car->chassisHalfExtents : Vec3(0.5f);
+    Vec3 center = car ? car->chassisCenter : Vec3(0.0f);
+    if (car) {
       // The box starts a little above the underside: it does not rub the road on every bump and
       // pitch (the wheels carry the car; the box is for walls, other cars and landing on the roof).
       const float gap = std::min(kUnderbodyGap, half.y);
@@ -479,10 +537,10 @@ void PhysicsWorld::AddBody(RigidBody& rb) {
   ci.m_startWorldTransform = BodyTransform(origin, obj.Rotation(), e.com);
   e.rb = std::make_unique<btRigidBody>(ci);
   e.rb->setUserPointer(&e);
-  if (drive) {
+  if (car) {
     // Fast cars against thin barriers: sweep the chassis when it moves far in one step.
-    const float minHalf =
-        std::min({drive->tuning.halfExtents.x, drive->tuning.halfExtents.y, drive->tuning.halfExtents.z});
+    const Vec3& h = car->chassisHalfExtents;
+    const float minHalf = std::min({h.x, h.y, h.z});
     e.rb->setCcdMotionThreshold(0.5f * minHalf);
     e.rb->setCcdSweptSphereRadius(0.4f * minHalf);
   }
@@ -530,8 +588,8 @@ void PhysicsWorld::ApplyKinematic(RigidBody& rb) {
     b.setCollisionFlags(b.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
     b.setMassProps(e.mass, e.inertia);
     b.updateInertiaTensor();
-    b.forceActivationState(e.vehicle || e.object->GetComponent<VehicleDrive>() ? DISABLE_DEACTIVATION
-                                                                               : ACTIVE_TAG);
+    b.forceActivationState(e.vehicle || e.object->GetComponent<VehicleController>() ? DISABLE_DEACTIVATION
+                                                                                    : ACTIVE_TAG);
     b.setDeactivationTime(0);
   }
   ZeroMotion(b);
@@ -566,9 +624,8 @@ void PhysicsWorld::RemoveBody(RigidBody& rb) {
     v->vehicle.reset();
     v->raycaster.reset();
     v->chassis = nullptr;
-    v->drive->impl_->vehicle = nullptr;
-    v->drive->impl_->chassis = nullptr;
-    m.pendingVehicles = true;  // a new body on the object would take the drive again
+    v->controller->Attach(nullptr);
+    m.pendingVehicles = true;  // a new body on the object would take the controller again
   }
   if (ep->inWorld) m.world->removeRigidBody(ep->rb.get());
   *rb.impl_ = RigidBody::Impl{};
@@ -593,8 +650,16 @@ void PhysicsWorld::AddStatic(Collider& c) {
   ci.m_startWorldTransform = btTransform(ToBt(o.Rotation()), ToBt(o.TransformPoint(c.LocalCenter())));
   e.rb = std::make_unique<btRigidBody>(ci);
   e.rb->setUserPointer(&e);
+  if (cs.wall || cs.ground) {
+    e.rb->setCollisionFlags(e.rb->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+    e.rb->setUserIndex(cs.wall ? kWallUserIndex : kGroundUserIndex);
+  }
+  // Scenery sleeps, so its bounds are not worked out again on every step; made once here, with the
+  // same contact margin as a moving body's.
+  e.rb->setActivationState(ISLAND_SLEEPING);
   e.shapes.push_back(std::move(cs));
   m.world->addRigidBody(e.rb.get());
+  m.world->updateSingleAabb(e.rb.get());
   e.inWorld = true;
   c.registered_ = true;
   m.statics.push_back(std::move(ep));
@@ -614,19 +679,21 @@ void PhysicsWorld::RemoveStatic(Collider& c) {
 
 // --- vehicles
 
-void PhysicsWorld::AddVehicle(VehicleDrive& d) {
-  if (d.impl_->world) return;
+void PhysicsWorld::AddVehicle(VehicleController& controller, SceneObject& car) {
+  for (auto& v : impl_->vehicles)
+    if (v->controller == &controller) return;
   auto v = std::make_unique<Vehicle>();
-  v->drive = &d;
-  d.impl_->world = this;
+  v->controller = &controller;
+  v->car = &car;
   impl_->vehicles.push_back(std::move(v));
   impl_->pendingVehicles = true;
   AttachPendingVehicles();
 }
 
-void PhysicsWorld::RemoveVehicle(VehicleDrive& d) {
+void PhysicsWorld::RemoveVehicle(VehicleController& controller) {
   Impl& m = *impl_;
-  auto it = std::find_if(m.vehicles.begin(), m.vehicles.end(), [&](const auto& v) { return v->drive == &d; });
+  auto it = std::find_if(m.vehicles.begin(), m.vehicles.end(),
+                         [&](const auto& v) { return v->controller == &controller; });
   if (it == m.vehicles.end()) return;
   Vehicle& v = **it;
   if (v.actionInWorld) m.world->removeAction(v.vehicle.get());
@@ -635,7 +702,7 @@ void PhysicsWorld::RemoveVehicle(VehicleDrive& d) {
     // A plain body again: it may sleep.
     if (!v.chassis->body->kinematic_) v.chassis->rb->forceActivationState(ACTIVE_TAG);
   }
-  *d.impl_ = VehicleDrive::Impl{};
+  controller.Attach(nullptr);
   m.vehicles.erase(it);
 }
 
@@ -645,14 +712,14 @@ void PhysicsWorld::AttachPendingVehicles() {
   for (auto& vp : m.vehicles) {
     Vehicle& v = *vp;
     if (v.vehicle) continue;
-    VehicleDrive& d = *v.drive;
-    RigidBody* rb = d.Owner().GetComponent<RigidBody>();
+    RigidBody* rb = v.car->GetComponent<RigidBody>();
     if (!rb || !rb->impl_->entry || rb->impl_->entry->vehicle) {
       m.pendingVehicles = true;
       continue;
     }
     Entry& e = *rb->impl_->entry;
-    const VehicleTuning& t = d.tuning;
+    v.build = v.controller->Build();
+    const VehicleBuild& t = v.build;
     btRigidBody* chassis = e.rb.get();
     v.raycaster = std::make_unique<ChassisRaycaster>(m.world.get(), chassis);
     btRaycastVehicle::btVehicleTuning bt;
@@ -669,7 +736,7 @@ void PhysicsWorld::AttachPendingVehicles() {
     // Bullet's wheel forward is up x axle: an axle along -X rolls the car along +Z.
     const btVector3 down(0, -1, 0), axle(-1, 0, 0);
     for (int i = 0; i < 4; ++i) {
-      const Vec3 mount = d.WheelMount(i) - e.com;
+      const Vec3 mount = t.wheelMounts[i] - e.com;
       btWheelInfo& w =
           v.vehicle->addWheel(ToBt(mount), down, axle, t.suspensionRestLength, t.wheelRadius, bt, i < 2);
       w.m_rollInfluence = t.rollInfluence;
@@ -677,14 +744,12 @@ void PhysicsWorld::AttachPendingVehicles() {
     v.vehicle->resetSuspension();
     v.chassis = &e;
     e.vehicle = &v;
-    d.impl_->vehicle = v.vehicle.get();
-    d.impl_->chassis = chassis;
-    d.impl_->centerOfMass = e.com;
     if (!rb->kinematic_) chassis->forceActivationState(DISABLE_DEACTIVATION);
     if (e.inWorld && !rb->kinematic_) {
       m.world->addAction(v.vehicle.get());
       v.actionInWorld = true;
     }
+    v.controller->Attach(&v);
   }
 }
 
@@ -708,7 +773,7 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
   if (!(len > 1e-9f) || !(maxDistance > 0.0f) || !std::isfinite(maxDistance)) return false;
   const Vec3 end = origin + direction / len * maxDistance;
   const btVector3 from = ToBt(origin), to = ToBt(end);
-  IgnoringRayCallback cb(from, to, ignore ? ignore->Body() : nullptr);
+  IgnoringRayCallback cb(from, to, ignore ? ignore->impl_->body : nullptr);
   impl_->world->rayTest(from, to, cb);
   if (!cb.hasHit()) return false;
   if (hit) {
