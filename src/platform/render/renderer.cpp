@@ -224,10 +224,14 @@ Renderer::~Renderer() {
 bool Renderer::BuildPrograms(std::string* error) {
   builtQuality_ = options_.quality;
   const std::string quality = options_.quality == RenderQuality::Full ? "#define GR_FULL 1\n" : "";
-  if (!litTextured_.program.Build(dialect_, LitShader(), error, "#define GR_TEXTURED 1\n" + quality) ||
-      !litPlain_.program.Build(dialect_, LitShader(), error, quality) ||
-      !depth_.Build(dialect_, DepthShader(), error) || !sky_.Build(dialect_, SkyShader(), error, quality) ||
-      !blob_.Build(dialect_, BlobShader(), error) || !effect_.Build(dialect_, EffectShader(), error))
+  programCache_ = ProgramCache(options_.programCacheFolder);
+  ProgramCache* cache = &programCache_;
+  if (!litTextured_.program.Build(dialect_, LitShader(), error, "#define GR_TEXTURED 1\n" + quality, cache) ||
+      !litPlain_.program.Build(dialect_, LitShader(), error, quality, cache) ||
+      !depth_.Build(dialect_, DepthShader(), error, {}, cache) ||
+      !sky_.Build(dialect_, SkyShader(), error, quality, cache) ||
+      !blob_.Build(dialect_, BlobShader(), error, {}, cache) ||
+      !effect_.Build(dialect_, EffectShader(), error, {}, cache))
     return false;
   for (LitProgram* lit : {&litTextured_, &litPlain_}) {
     const GlProgram& p = lit->program;
