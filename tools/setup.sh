@@ -8,6 +8,7 @@
 #   bash tools/setup.sh release    install, build the game alone optimised (build-release/, Release), warnings as errors
 #   bash tools/setup.sh install    install, build (build/), install into a temporary prefix, validate the
 #                                  desktop files and run the installed game from it
+#   bash tools/setup.sh format     check that every C++ file is formatted as .clang-format says
 set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -151,11 +152,21 @@ case "$mode" in
     grep -q "game data: $tmp/moved/share/garage-racer\$" "$tmp/err" || { cat "$tmp/err" >&2; say "the installed game took its data from elsewhere"; exit 1; }
     say "installed, validated, and the installed game raced from $tmp/moved ($(grep -c . "$tmp/out") results)"
     ;;
+  format)
+    install_packages
+    # The files git knows, so that build folders and scratch files are left out.
+    mapfile -t files < <(git ls-files '*.cpp' '*.hpp' '*.h')
+    if ! clang-format --dry-run --Werror "${files[@]}"; then
+      say "run clang-format -i on the files above"
+      exit 1
+    fi
+    say "all ${#files[@]} C++ files are formatted"
+    ;;
   -h | --help | help)
-    sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
     ;;
   *)
-    say "unknown step \"$mode\"; use play, test, sanitize, release or install (or nothing to just build)"
+    say "unknown step \"$mode\"; use play, test, sanitize, release, install or format (or nothing to just build)"
     exit 2
     ;;
 esac

@@ -63,7 +63,7 @@ struct RenderOptions {
   /// fewer calls, smaller ones that more of what is out of view is culled.
   float staticCellSize = 250.0f;
   /// Where linked shader programs are kept between runs (empty: nowhere).
-  std::string programCacheFolder;
+  std::string programCacheFolder{};
 };
 
 /// What the last frame drew.
