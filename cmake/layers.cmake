@@ -12,6 +12,9 @@
 # header that includes a backend's library, is an error naming the file and the line.
 
 set_property(GLOBAL PROPERTY GR_LAYERS "")
+set(GR_PRECOMPILED_HEADERS
+    <algorithm> <array> <cmath> <cstdint> <functional> <map> <memory> <optional> <string>
+    <string_view> <unordered_map> <vector> <fmt/format.h> <glm/glm.hpp> <glm/gtc/quaternion.hpp>)
 
 function(gr_layer name)
   cmake_parse_arguments(PARSE_ARGV 1 L "GAME" "" "PUBLIC;PRIVATE")
@@ -29,6 +32,14 @@ function(gr_layer name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${L_PUBLIC} PRIVATE ${L_PRIVATE} fmt::fmt gr_warnings)
+  # The headers nearly every file includes, compiled once for all layers (the first layer's).
+  get_property(first GLOBAL PROPERTY GR_LAYERS)
+  if(first)
+    list(GET first 0 first)
+    target_precompile_headers(${name} REUSE_FROM ${first})
+  else()
+    target_precompile_headers(${name} PRIVATE ${GR_PRECOMPILED_HEADERS})
+  endif()
   set_property(GLOBAL APPEND PROPERTY GR_LAYERS ${name})
   set_target_properties(${name} PROPERTIES GR_FOLDERS "${folders}" GR_GAME "${L_GAME}"
                                            GR_PUBLIC_DEPS "${L_PUBLIC}" GR_PRIVATE_DEPS "${L_PRIVATE}")

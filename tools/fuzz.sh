@@ -7,14 +7,15 @@
 #   bash tools/fuzz.sh 5             every target, 5 s each
 #   bash tools/fuzz.sh 60 translation_fuzz   one target for a minute
 #
-# Build folder: $GR_FUZZ_BUILD (default build-fuzz). Corpora grow in <build>/corpus/<target>;
-# fuzz/corpus/<target>/ (when present) seeds them.
+# Build folder: $GR_FUZZ_BUILD (default build-asan, the instrumented build that
+# `bash tools/setup.sh sanitize` runs the tests in; see tools/instrumented.cmake). Corpora grow in
+# <build>/corpus/<target>; fuzz/corpus/<target>/ (when present) seeds them.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 seconds=${1:-20}
 shift || true
-build=${GR_FUZZ_BUILD:-build-fuzz}
+build=${GR_FUZZ_BUILD:-build-asan}
 
 say() { printf 'fuzz: %s\n' "$*" >&2; }
 
@@ -27,10 +28,12 @@ if ! command -v clang++ >/dev/null 2>&1; then
   exit 1
 fi
 
+if [[ -f "$build/CMakeCache.txt" ]] && ! grep -q '^GR_FUZZ:BOOL=ON' "$build/CMakeCache.txt"; then
+  say "$build/ is not the instrumented build (no GR_FUZZ); use another folder with GR_FUZZ_BUILD"
+  exit 1
+fi
 if [[ ! -f "$build/build.ninja" ]]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DGR_FUZZ=ON -DGR_BUILD_TESTS=OFF -DGR_BUILD_BENCH=OFF >/dev/null
+  cmake -S . -B "$build" -G Ninja -C tools/instrumented.cmake >/dev/null
 fi
 
 targets=("$@")

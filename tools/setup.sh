@@ -4,7 +4,8 @@
 #   bash tools/setup.sh            install, configure, build (build/)
 #   bash tools/setup.sh play ARGS  ... then start the game: ./build/garage-racer ARGS
 #   bash tools/setup.sh test       ... with warnings as errors, then run every test
-#   bash tools/setup.sh sanitize   install, build with AddressSanitizer + UBSan (build-asan/, Debug), run every test
+#   bash tools/setup.sh sanitize   install, build with clang, AddressSanitizer + UBSan (build-asan/, the
+#                                  build tools/fuzz.sh uses too), run every test
 #   bash tools/setup.sh release    install, build the game alone optimised (build-release/, Release), warnings as errors
 #   bash tools/setup.sh install    install, build (build/), install into a temporary prefix, validate the
 #                                  desktop files and run the installed game from it
@@ -66,6 +67,17 @@ configure() {
   fi
 }
 
+# The instrumented build's folder (tools/instrumented.cmake); one made with another compiler goes.
+configure_instrumented() {
+  if [[ -f build-asan/CMakeCache.txt ]] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang++' build-asan/CMakeCache.txt; then
+    say "build-asan/ was made with another compiler; making it anew with clang"
+    rm -rf build-asan
+  fi
+  if [[ ! -f build-asan/build.ninja ]]; then
+    cmake -S . -B build-asan -G Ninja -C tools/instrumented.cmake >/dev/null
+  fi
+}
+
 build() {
   cmake --build "$1" -j "$(jobs_count)"
 }
@@ -94,9 +106,7 @@ case "$mode" in
     ;;
   sanitize)
     install_packages
-    # Unoptimised: it builds several times faster, and the sanitizers find the same faults.
-    # Benchmarks say nothing under the sanitizers: they are not built.
-    configure build-asan Debug -DGR_SANITIZE=ON -DGR_BUILD_BENCH=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+    configure_instrumented
     build build-asan
     asan=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}
     export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tools/lsan.supp:print_suppressions=0}
@@ -110,8 +120,10 @@ case "$mode" in
   release)
     install_packages
     # -O3 finds warnings the other builds do not (false positives among them); the tests ran in
-    # the other builds, so only the game is built here.
-    configure build-release Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DGR_BUILD_TESTS=OFF -DGR_BUILD_BENCH=OFF
+    # the other builds, so only the game is built here; without the precompiled headers, so that a
+    # file that does not include what it uses fails here.
+    configure build-release Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DGR_BUILD_TESTS=OFF -DGR_BUILD_BENCH=OFF \
+      -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON
     cmake --build build-release -j "$(jobs_count)" --target garage-racer
     # The optimised game must drive the fixed race exactly as the tested build does.
     stored=$(sed -n 's/.*kFingerprint = 0x\([0-9a-f]*\);.*/\1/p' tests/harness/determinism_test.cpp)
@@ -163,7 +175,7 @@ case "$mode" in
     say "all ${#files[@]} C++ files are formatted"
     ;;
   -h | --help | help)
-    sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'
     ;;
   *)
     say "unknown step \"$mode\"; use play, test, sanitize, release, install or format (or nothing to just build)"
