@@ -55,16 +55,17 @@ void AddRace(CLI::App& app, AppOptions&) {
   raceCommand
       ->add_option_function<std::string>(
           "--laps",
-          [&o](const std::string& text) {
-            o.laps = static_cast<int>(WholeNumberValue("--laps", text, 1, kMostLaps));
+          [](const std::string& text) {
+            raceOptions.laps = static_cast<int>(WholeNumberValue("--laps", text, 1, kMostLaps));
           },
           "laps to drive, 1 to 1000")
       ->type_name("N");
   raceCommand
       ->add_option_function<std::string>(
           "--racers",
-          [&o](const std::string& text) {
-            o.racers = static_cast<int>(WholeNumberValue("--racers", text, 1, RaceManager::NamePoolSize + 1));
+          [](const std::string& text) {
+            raceOptions.racers =
+                static_cast<int>(WholeNumberValue("--racers", text, 1, RaceManager::NamePoolSize + 1));
           },
           "cars on the grid, the player included (1 up to the grid's slots)")
       ->type_name("N");
@@ -77,8 +78,8 @@ void AddRace(CLI::App& app, AppOptions&) {
   raceCommand
       ->add_option_function<std::string>(
           "--max-seconds",
-          [&o](const std::string& text) {
-            o.maxSeconds = SecondsValue("--max-seconds", text, 0.0, false, kMostSeconds);
+          [](const std::string& text) {
+            raceOptions.maxSeconds = SecondsValue("--max-seconds", text, 0.0, false, kMostSeconds);
           },
           "limit of simulated seconds, at most 10000000 (default 3600)")
       ->type_name("SECONDS");
