@@ -73,6 +73,8 @@ void Localizer::InitializeDictionary() {
       {"* still racing: time estimated", "* ещё в гонке: время примерное"},
       {"Swap sides", "Поменять стороны"},
       {"Auto accelerate", "Автогаз"},
+      // The warning of a player the police chase.
+      {"Police on your tail!", "Полиция на хвосте!"},
   };
   auto dict = std::make_shared<std::map<std::string, std::vector<Translation>>>();
   for (const auto& [key, ru] : entries) (*dict)[key].emplace_back("ru", ru);
