@@ -73,6 +73,9 @@ void Localizer::InitializeDictionary() {
       {"* still racing: time estimated", "* ещё в гонке: время примерное"},
       {"Swap sides", "Поменять стороны"},
       {"Auto accelerate", "Автогаз"},
+      // The garage's privacy-policy button and the showcase's colour picker.
+      {"Privacy policy", "Политика конфиденциальности"},
+      {"Pick a colour", "Выберите цвет"},
       // The warning of a player the police chase.
       {"Police on your tail!", "Полиция на хвосте!"},
   };

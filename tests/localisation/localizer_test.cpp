@@ -54,8 +54,9 @@ TEST(Translation, DictionaryInBothLanguages) {
   ResetLocalizer();
   Localizer::InitializeDictionary();
   // The 29 texts of the game's scenes, the 8 of the lap timer, records, restart and touch layout,
-  // the 5 names of the cars in the showroom, and the chased player's warning.
-  ASSERT_EQ(Localizer::dictionary->size(), 43u);
+  // the 5 names of the cars in the showroom, the privacy-policy button's and the colour picker's,
+  // and the chased player's warning.
+  ASSERT_EQ(Localizer::dictionary->size(), 45u);
   for (const auto& [key, list] : *Localizer::dictionary) {
     ASSERT_EQ(list.size(), 1u) << key;
     EXPECT_EQ(list[0].Language, "ru");
