@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "cars/emergency_reverse_movement.hpp"
-#include "content/geometry/car_body.hpp"
 #include "content/data/car_data.hpp"
+#include "content/geometry/car_body.hpp"
 #include "content/scenes/colour_materials.hpp"
 #include "platform/mesh.hpp"
 #include "platform/physics/box_collider.hpp"
@@ -443,6 +443,8 @@ SceneObject* BuildCar(Scene& scene, CarModel model, CarTemplateKind kind) {
   auto* ai = car->AddComponent<AiDriver>();
   ai->speedFactor = aiData.speedFactor;
   ai->cornerCaution = aiData.cornerCaution;
+  ai->characterRanges = GameAiDrivers().character;
+  ai->catchUp = GameAiDrivers().catchUp;
   car->AddComponent<UserDriver>()->SetEnabled(false);
   car->AddComponent<RouteTracker>();
   if (kind == CarTemplateKind::Race) {

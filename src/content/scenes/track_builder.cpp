@@ -6,12 +6,12 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "content/scenes/car_models.hpp"
 #include "content/data/data_file.hpp"
+#include "content/geometry/track_props.hpp"
+#include "content/scenes/car_models.hpp"
 #include "content/scenes/player_controls_hookup.hpp"
 #include "content/scenes/race_ui.hpp"
 #include "content/scenes/track_extras.hpp"
-#include "content/geometry/track_props.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
 #include "platform/mesh.hpp"
@@ -222,7 +222,8 @@ void BuildTrackScene(Scene& s, const TrackAssets& assets) {
 
   // --- the route: waypoints on the road's centre line, in driving order
   SceneObject* waypoints = s.CreateObject("Waypoints");
-  waypoints->AddComponent<WaypointRoute>();
+  // The drivers keep to the tarmac and its kerbs; the shoulders are run-off.
+  waypoints->AddComponent<WaypointRoute>()->roadHalfWidth = d.roadWidth * 0.5f + d.kerbWidth;
   const int count = std::max(8, static_cast<int>(std::lround(g.Length() / kWaypointSpacing)));
   for (int i = 0; i < count; ++i) {
     RouteSample p = g.At(g.Length() * static_cast<float>(i) / static_cast<float>(count));

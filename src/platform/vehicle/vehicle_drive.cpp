@@ -6,6 +6,7 @@
 #include "platform/physics/physics_internal.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_object.hpp"
+#include "platform/vehicle/car_radar.hpp"
 #include "platform/vehicle/sibling.hpp"
 
 namespace gr {
@@ -188,10 +189,14 @@ void VehicleDrive::FixedStep(float h) {
   if (speed > 0.01f) body.applyCentralForce(velocity * (-t.drag * speed));
 }
 
-void VehicleDrive::Start() { GetScene().System<PhysicsWorld>().AddVehicle(*this); }
+void VehicleDrive::Start() {
+  GetScene().System<PhysicsWorld>().AddVehicle(*this);
+  GetScene().System<CarRadar>().Add(*this);
+}
 
 void VehicleDrive::OnDestroy() {
   if (impl_->world) impl_->world->RemoveVehicle(*this);
+  if (CarRadar* radar = GetScene().FindSystem<CarRadar>()) radar->Remove(*this);
 }
 
 }  // namespace gr
