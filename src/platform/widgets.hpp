@@ -26,6 +26,9 @@ class Canvas : public Component {
   float referenceHeight = 720.0f;
   /// Higher sorts on top.
   int sortOrder = 0;
+
+ protected:
+  const std::type_info* ListedKind() const override { return &typeid(Canvas); }
 };
 
 /// A widget's rectangle relative to its parent's (the screen for a canvas root).
@@ -42,7 +45,8 @@ class UiRect : public Component {
   Vec2 size{100.0f, 30.0f};
 };
 
-/// Gives `o` a fixed-size rectangle anchored at `anchor` (both anchors), with its pivot and offset.
+/// Gives `o` a fixed-size rectangle anchored at `anchor` (both anchors), with its pivot and offset
+/// (its own UiRect, made when it has none).
 UiRect* Place(SceneObject* o, Vec2 anchor, Vec2 pivot, Vec2 offset, Vec2 size);
 
 // --- labels
@@ -78,6 +82,9 @@ class WorldTextLabel : public Component {
   std::string text;
   float fontSize = 48.0f;  // screen pixels at 10 units from the camera
   Color color{1, 1, 1, 1};
+
+ protected:
+  const std::type_info* ListedKind() const override { return &typeid(WorldTextLabel); }
 };
 
 // --- image and opacity

@@ -12,6 +12,11 @@
 
 namespace gr {
 
+RaceManager::RaceManager() {
+  // The car components find the race through LiveRace; no controller can be live before one exists.
+  LiveRace::Provide([]() -> LiveRace* { return RaceManagerObject.Get(); }, [] { return IsPursuitOn; });
+}
+
 SceneObject* RaceManager::GetLapCenter() {
   RaceManager* race = RaceManagerObject.Get();
   return race ? race->LapCenter.Get() : nullptr;

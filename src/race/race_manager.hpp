@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cars/car_catalogue.hpp"
+#include "cars/live_race.hpp"
 #include "platform/component.hpp"
 #include "platform/object.hpp"
 #include "platform/scene.hpp"
@@ -27,8 +28,10 @@ class SceneObject;
 class WaypointRoute;
 class LapCounter;
 
-class RaceManager : public Component {
+class RaceManager : public Component, public LiveRace {
  public:
+  RaceManager();
+
   // --- scene references, wired by the track scene (Player and Opponents are filled by the set-up)
   Template TextTemplate;
   Ref<SceneObject> Player;
@@ -112,6 +115,11 @@ class RaceManager : public Component {
   /// Puts the player's car 2 units above its progress point, facing along the route; nothing
   /// without a player car or its RouteTracker.
   void OnClickRespawn();
+
+  // what the car components read (LiveRace)
+  SceneObject* PlayerCar() const override { return Player.Get(); }
+  const std::vector<Ref<SceneObject>>& OpponentCars() const override { return Opponents; }
+  SceneObject* RespawnButtonObject() const override { return RespawnButton.Get(); }
 
   // read-only views for the HUD, sound and tests
   float TimeLeft() const { return timeLeft; }

@@ -1,5 +1,6 @@
 #include "platform/window/game_window.hpp"
 
+#include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <epoxy/gl.h>
@@ -97,12 +98,18 @@ float DeadZone(float v, float zone) {
 
 // --- frame statistics
 
-void FrameStats::Add(double interval, double work) {
+void FrameStats::Add(double interval, double work, const FrameDrawn& drawn) {
   recentInterval_[count_ % kRecent] = interval;
   recentWork_[count_ % kRecent] = work;
   ++count_;
   all_.push_back(interval);
   allWork_.push_back(work);
+  allDrawn_.push_back(drawn);
+}
+
+std::vector<FrameDrawn> FrameStats::DrawnPerFrame(size_t skip) const {
+  if (skip >= allDrawn_.size()) return {};
+  return std::vector<FrameDrawn>(allDrawn_.begin() + static_cast<long>(skip), allDrawn_.end());
 }
 
 double FrameStats::MeanWork(size_t skip) const {
@@ -410,9 +417,7 @@ void GameWindow::Frame(double seconds) {
     capture_.width = drawW_;
     capture_.height = drawH_;
     capture_.channels = 4;
-    capture_.pixels.resize(static_cast<size_t>(drawW_) * drawH_ * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, drawW_, drawH_, GL_RGBA, GL_UNSIGNED_BYTE, capture_.pixels.data());
+    ReadFramebuffer(drawW_, drawH_, capture_.pixels);
     captured_ = true;
   }
   const double work = static_cast<double>(SDL_GetPerformanceCounter() - start) / freq;
@@ -423,7 +428,12 @@ void GameWindow::Frame(double seconds) {
   for (auto& p : pointers_) p.pressed = p.released = false;
   wheel_ = 0.0f;
   imguiClicked_ = false;
-  stats_.Add(interval, work);
+  FrameDrawn drawn;
+  if (drewFrame_) {
+    const RenderStats& rs = renderer_.Stats();
+    drawn = {rs.drawCalls, rs.shadowDrawCalls, rs.triangles + rs.shadowTriangles};
+  }
+  stats_.Add(interval, work, drawn);
 }
 
 void GameWindow::RunGuiPass(Scene& scene) {
