@@ -131,6 +131,22 @@ AiDriver::Aim AiDriver::DriveRoute(const WaypointRoute& route, const RouteTracke
   const float aggression = std::clamp(character.aggression, 0.0f, 1.0f);
   const float dt = Time().deltaTime;
 
+  // Braking in time for every bend of the line within the braking distance. Off the line the bends
+  // are tighter than the line's: passing, or thrown off it.
+  const float horizon = v * v / (2.0f * limits.decel) + 20.0f;
+  float bends = line.SpeedLimitAhead(s, horizon, limits.lateral, limits.decel);
+  if (std::fabs(tactic_) > 1.5f) bends *= 0.95f;
+  bends *= std::clamp(1.0f - 0.02f * (std::fabs(y - line.Offset(s)) - 1.0f), 0.85f, 1.0f);
+  // Now and then a driver brakes too much for a bend and loses a little time (never too little:
+  // that would put it into the barrier).
+  const bool inBend = bends < 0.97f * limits.top;
+  if (inBend && !inBend_) fluffed_ = Roll() < character.mistakeChance;
+  inBend_ = inBend;
+  if (!inBend) fluffed_ = false;
+  if (fluffed_) bends *= 0.8f;
+  // Braking hard for a bend is no time to pull out of line.
+  const bool settled = bends > v - 1.0f;
+
   float aimAt = s + look;
   float want = line.Offset(aimAt);  // the offset across the road it heads for
   float yMin = -bound, yMax = bound;
@@ -142,6 +158,7 @@ AiDriver::Aim AiDriver::DriveRoute(const WaypointRoute& route, const RouteTracke
   const RadarBlip* leader = nullptr;
   float leaderAhead = INFINITY;
   bool fencedByCarAhead = false;
+  bool blocked = false;  // nose to tail with a stopped car it means to pass
   for (const RadarBlip& b : blips) {
     if (b.drive == &drive || b.route != &route) continue;
     const float ds = std::remainder(b.progress - s, length);
@@ -195,24 +212,32 @@ AiDriver::Aim AiDriver::DriveRoute(const WaypointRoute& route, const RouteTracke
     int side = 0;
     // Close behind another car the driver attacks: flat out on the straight, the more so the
     // bolder it is, to draw alongside.
-    if (!isChased && gap < 40.0f) top *= 1.02f + 0.03f * aggression;
+    if (!isChased && gap < 60.0f) top *= 1.03f + 0.04f * aggression;
     const bool faster = top > lv + 1.0f;
     if (!isChased && faster && gap < follow + 65.0f + 40.0f * aggression) {
       // The side it is already on, or it is passing on; else the inside of the bend to come.
-      int first = passing_.Get() == leader->drive ? passSide_ : 0;
+      const int committed = passing_.Get() == leader->drive ? passSide_ : 0;
+      int first = committed;
       if (first == 0 && std::fabs(y - leader->lateral) > 0.5f) first = y > leader->lateral ? 1 : -1;
       if (first == 0) first = line.Curvature(s + leaderAhead + 20.0f) >= 0.0f ? 1 : -1;
-      if (laneFree(first))
-        side = first;
-      else if (laneFree(-first))
-        side = -first;
+      if (committed != 0 || settled) {
+        if (laneFree(first))
+          side = first;
+        else if (laneFree(-first))
+          side = -first;
+      }
     }
     if (side != 0) {
       want = leader->lateral + static_cast<float>(side) * (widths + kPassRoom);
       passSide_ = side;
       passing_ = leader->drive;
       blockedFor_ = 0.0f;
-      if (std::fabs(leader->lateral - y) < widths + 0.3f) cap = std::min({cap, std::max(hold, lv), safe});
+      if (std::fabs(leader->lateral - y) < widths + 0.3f) {
+        cap = std::min({cap, std::max(hold, lv), safe});
+        // Behind a car that has stopped: creep while steering out round it.
+        if (lv < 2.0f && gap > 0.6f) cap = std::max(cap, 2.5f);
+        blocked = gap <= 0.6f && lv < 2.0f;
+      }
     } else {
       passSide_ = 0;
       blockedFor_ += dt;
@@ -242,45 +267,30 @@ AiDriver::Aim AiDriver::DriveRoute(const WaypointRoute& route, const RouteTracke
   const float lineHere = line.Offset(aimAt);
   const float rate = (1.5f + 2.0f * aggression) * dt;
   tactic_ += std::clamp(want - lineHere - tactic_, -rate, rate);
-  float lateral = std::clamp(lineHere + tactic_, -bound, bound);
+  // Where the line itself swings across the road the offset from it shrinks: never past the edge.
+  tactic_ = std::clamp(tactic_, -bound - lineHere, bound - lineHere);
+  float lateral = lineHere + tactic_;
   if (yMin <= yMax) {
     lateral = std::clamp(lateral, yMin, yMax);
     // Nearer a car beside than the room it leaves: aim as far beyond the fence as it is inside it,
     // to get clear soon.
     if (y > yMax) lateral = std::min(lateral, yMax - (y - yMax));
     if (y < yMin) lateral = std::max(lateral, yMin + (yMin - y));
-    lateral = std::clamp(lateral, -bound, bound);
   } else {
     // Boxed in: the middle of the gap, and the one further back gives way.
-    lateral = std::clamp(0.5f * (yMin + yMax), -bound, bound);
+    lateral = 0.5f * (yMin + yMax);
     if (fencedByCarAhead) cap = std::min(cap, std::max(v - 2.0f, 0.0f));
   }
-  // Far off its line (after a moment's trouble) it comes back gradually: a sudden swing across the
-  // road at speed would set the car sliding.
-  const float reach = std::clamp(0.15f * look, 1.5f, 4.0f);
-  lateral = std::clamp(lateral, y - reach, y + reach);
+  lateral = std::clamp(lateral, -bound, bound);
   desiredLateral_ = lateral;
 
   Aim aim;
   const RoutePoint at = route.PointAt(aimAt);
   aim.point = at.position + RouteRight(at.direction) * lateral;
   aim.heading = at.direction;
-  // Braking in time for every bend of the line within the braking distance; off the line the
-  // bends are tighter.
-  const float horizon = v * v / (2.0f * limits.decel) + 20.0f;
-  float bends = line.SpeedLimitAhead(s, horizon, limits.lateral, limits.decel);
-  // Off the line the bends are tighter than the line's: passing, or thrown off it.
-  if (std::fabs(tactic_) > 1.5f) bends *= 0.95f;
-  bends *= std::clamp(1.0f - 0.02f * (std::fabs(y - line.Offset(s)) - 1.0f), 0.85f, 1.0f);
-  // Now and then a driver brakes too much for a bend and loses a little time (never too little:
-  // that would put it into the barrier).
-  const bool inBend = bends < 0.97f * top;
-  if (inBend && !inBend_) fluffed_ = Roll() < character.mistakeChance;
-  inBend_ = inBend;
-  if (!inBend) fluffed_ = false;
-  if (fluffed_) bends *= 0.8f;
   aim.speed = std::min(top, bends);
   aim.cap = cap;
+  aim.blocked = blocked;
   return aim;
 }
 
@@ -330,7 +340,7 @@ void AiDriver::Pedals(VehicleDrive& drive, const Aim& aim, const Limits& limits)
     drive.Move(unstickSteer_, 0.0f, -1.0f, 0.0f);
     return;
   }
-  wedgedFor_ = std::fabs(v) < 0.5f && desired > kMinSpeed ? wedgedFor_ + dt : 0.0f;
+  wedgedFor_ = std::fabs(v) < 0.5f && (desired > kMinSpeed || aim.blocked) ? wedgedFor_ + dt : 0.0f;
   if (wedgedFor_ > 2.0f) {
     wedgedFor_ = 0.0f;
     unstickFor_ = 1.5f;
@@ -340,7 +350,11 @@ void AiDriver::Pedals(VehicleDrive& drive, const Aim& aim, const Limits& limits)
   float accel = 0.0f, brake = 0.0f, handbrake = 0.0f;
   if (behind && v < 6.0f) {
     accel = 0.6f;
-  } else if (!sliding) {  // sliding: off both pedals, so the tyres find their grip again
+  } else if (sliding) {
+    // Off the throttle so the tyres find their grip again; still braking gently when far too fast
+    // for the bend, or the slide carries it off the road.
+    if (desired < v - 3.0f) brake = 0.4f;
+  } else {
     // Pedals share the tyres with cornering: the harder the turn, the gentler the pedal.
     const float err = desired - v;
     if (err > 0.5f)

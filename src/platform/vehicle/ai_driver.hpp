@@ -67,6 +67,7 @@ class AiDriver : public Component {
     Vec3 heading{0.0f, 0.0f, 1.0f};
     float speed = 0.0f;    // m/s it wants in the bends and on the straight
     float cap = INFINITY;  // m/s it must not exceed (held up by a car ahead), even in a bend
+    bool blocked = false;  // nose to tail with a stopped car it means to pass: back off to get round
   };
   struct Limits {
     float top, lateral, decel;  // m/s, m/s^2, m/s^2

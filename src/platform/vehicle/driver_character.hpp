@@ -39,9 +39,9 @@ struct TraitRange {
 };
 
 struct DriverCharacterRanges {
-  TraitRange pace{0.96f, 1.0f};
-  TraitRange cornering{0.95f, 1.03f};
-  TraitRange braking{0.92f, 1.05f};
+  TraitRange pace{0.97f, 1.0f};
+  TraitRange cornering{0.97f, 1.03f};
+  TraitRange braking{0.95f, 1.05f};
   TraitRange aggression{0.2f, 0.9f};
   TraitRange reaction{0.15f, 0.55f};
   TraitRange formSwing{0.01f, 0.04f};
@@ -57,11 +57,11 @@ struct DriverCharacterRanges {
 struct CatchUp {
   bool enabled = true;
   /// Largest share taken off the pace when far ahead, and added when far behind.
-  float ease = 0.04f;
-  float push = 0.03f;
+  float ease = 0.06f;
+  float push = 0.05f;
   /// No effect within `from` m of the reference; the full share from `full` m on, linear between.
-  float from = 60.0f;
-  float full = 300.0f;
+  float from = 30.0f;
+  float full = 400.0f;
 
   /// The multiplier for the pace and the bend speeds of a driver `ahead` m in front of the
   /// reference (negative: behind). 1 when switched off.
