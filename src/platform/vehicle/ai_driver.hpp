@@ -9,9 +9,11 @@
 // the route up to the chased car and then follows it closely, and treats every other car as any
 // racer does. A target that is neither is driven at straight (pure pursuit).
 //
-// Each driver has a character (pace, cornering, braking, aggression, reaction at the start) and an
-// optional catch-up on the distance to a reference car. Switched off or removed it gives no input.
-// Without a target it falls back to its own tracker's look-ahead target, if any.
+// Each driver has a character (pace, cornering, braking, aggression, reaction at the start, form,
+// mistakes; DriverCharacter) and an optional catch-up on the distance to a reference car. Wedged
+// against a barrier or a car it backs off by itself for a moment, long before the stuck recovery
+// would. Switched off or removed it gives no input. Without a target it falls back to its own
+// tracker's look-ahead target, if any. Nothing is allocated per frame.
 #pragma once
 
 #include <cmath>
