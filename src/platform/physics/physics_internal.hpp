@@ -1,5 +1,5 @@
-// Physics-internal pieces shared by the physics and vehicle sources: conversions to and from
-// Bullet, the shape bundle colliders build, and the components' private state. Not for game code.
+// Physics-internal pieces shared by the physics sources: conversions to and from Bullet, the
+// shape bundle colliders build, and the components' private state. Only for this folder.
 #pragma once
 
 #include <btBulletDynamicsCommon.h>
@@ -10,7 +10,6 @@
 #include "platform/math.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/physics/rigid_body.hpp"
-#include "platform/vehicle/vehicle_drive.hpp"
 
 namespace gr {
 
@@ -27,7 +26,17 @@ struct ColliderShape {
   std::vector<btScalar> vertices;
   std::vector<int> indices;
   std::vector<float> heights;
+  // The children of a compound shape.
+  std::vector<std::unique_ptr<btCollisionShape>> children;
+  /// A WallCollider's boxes: contacts take the open face's normal, wheel rays pass them by.
+  bool wall = false;
+  /// A ground mesh: contacts take the upward normal of the triangle met.
+  bool ground = false;
 };
+
+/// The user index of a wall's or a ground's collision object (others keep Bullet's default, -1).
+inline constexpr int kWallUserIndex = 1;
+inline constexpr int kGroundUserIndex = 2;
 
 struct RigidBody::Impl {
   PhysicsWorld* world = nullptr;
@@ -37,13 +46,6 @@ struct RigidBody::Impl {
   Vec3 velocity{0.0f};
   Vec3 angularVelocity{0.0f};
   Vec3 force{0.0f};
-};
-
-struct VehicleDrive::Impl {
-  PhysicsWorld* world = nullptr;
-  btRaycastVehicle* vehicle = nullptr;  // null until attached to the object's body
-  btRigidBody* chassis = nullptr;
-  Vec3 centerOfMass{0.0f};  // in the object's axes, as the body was built
 };
 
 }  // namespace gr

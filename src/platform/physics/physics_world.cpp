@@ -1,19 +1,21 @@
 // Sections: records; set-up and tear-down; the frame step; bodies; static colliders; vehicles; queries.
 #include "platform/physics/physics_world.hpp"
 
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <LinearMath/btAabbUtil2.h>
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
-#include "platform/blob_shadow.hpp"
+#include "platform/engine.hpp"
 #include "platform/game_time.hpp"
 #include "platform/log.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_internal.hpp"
+#include "platform/physics/vehicle_body.hpp"
 #include "platform/scene_object.hpp"
-#include "platform/vehicle/sibling.hpp"
 
 namespace gr {
 
@@ -35,12 +37,15 @@ struct PhysicsWorld::Entry {
   Quat lastRot{1.0f, 0.0f, 0.0f, 0.0f};
   bool inWorld = false;
   Vehicle* vehicle = nullptr;
+  // A car's chassis held up by its wheels, well clear of the ground under it this step.
+  bool clearOfGround = false;
 };
 
 namespace {
 
-/// Wheel rays that do not see their own chassis (they start inside it). Before each step the
-/// bodies near the car are gathered once from the broadphase, so the four rays test only those.
+/// Wheel rays that do not see their own chassis (they start inside it), nor walls (a car leaning
+/// on one must not stand on it). Before each step the bodies near the car are gathered once from
+/// the broadphase, so the four rays test only those.
 /// Each wheel also remembers the static mesh triangle it last stood on: while its ray still meets
 /// that triangle, the rest of that mesh cannot be nearer (a road is a surface, not a stack), so the
 /// mesh's tree is not walked again. Everything else near the car is still tested.
@@ -63,7 +68,9 @@ class ChassisRaycaster final : public btVehicleRaycaster {
       Collect(std::vector<btCollisionObject*>& out, const btCollisionObject* self) : out(out), self(self) {}
       bool process(const btBroadphaseProxy* proxy) override {
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (o != self && o->hasContactResponse() && btRigidBody::upcast(o)) out.push_back(o);
+        if (o != self && o->hasContactResponse() && btRigidBody::upcast(o) &&
+            o->getUserIndex() != kWallUserIndex)
+          out.push_back(o);
         return true;
       }
       std::vector<btCollisionObject*>& out;
@@ -75,7 +82,10 @@ class ChassisRaycaster final : public btVehicleRaycaster {
   /// Forgets the remembered triangles (a static body went, or the car was moved far).
   void Forget() {
     for (auto& c : cache_) c.object = nullptr;
+    for (auto& g : onGround_) g = false;
   }
+  /// Wheel i's last ray met ground (a road, a verge).
+  bool OnGround(int i) const { return i >= 0 && i < kWheels && onGround_[i]; }
 
   void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
     // Bullet casts the wheels' rays in order, once per step each.
@@ -83,16 +93,11 @@ class ChassisRaycaster final : public btVehicleRaycaster {
     ++wheel_;
     Callback cb(from, to);
     const btCollisionObject* skip = nullptr;
-    if (memo && memo->object && std::find(near_.begin(), near_.end(), memo->object) != near_.end()) {
-      btScalar f;
-      btVector3 n;
-      if (RayTriangle(from, to, memo->corner, f, n)) {
-        cb.m_closestHitFraction = f;
-        cb.m_collisionObject = memo->object;
-        cb.m_hitNormalWorld = n;
-        cb.m_hitPointWorld = from.lerp(to, f);
-        skip = memo->object;
-      }
+    if (memo && memo->object && std::find(near_.begin(), near_.end(), memo->object) != near_.end() &&
+        HitNearMemo(*memo, from, to, cb)) {
+      cb.m_collisionObject = memo->object;
+      cb.m_hitPointWorld.setInterpolate3(from, to, cb.m_closestHitFraction);
+      skip = memo->object;
     }
     const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
     for (btCollisionObject* o : near_) {
@@ -103,6 +108,7 @@ class ChassisRaycaster final : public btVehicleRaycaster {
       if (!proxy || !btRayAabb(from, to, proxy->m_aabbMin, proxy->m_aabbMax, param, normal)) continue;
       btCollisionWorld::rayTestSingle(fromT, toT, o, o->getCollisionShape(), o->getWorldTransform(), cb);
     }
+    if (memo) onGround_[wheel_ - 1] = cb.hasHit() && cb.m_collisionObject->getUserIndex() == kGroundUserIndex;
     if (!cb.hasHit()) {
       if (memo) memo->object = nullptr;
       return nullptr;
@@ -118,8 +124,12 @@ class ChassisRaycaster final : public btVehicleRaycaster {
   static constexpr int kWheels = 4;
   struct Remembered {
     const btCollisionObject* object = nullptr;
+    int part = -1, triangle = -1;
     btVector3 corner[3];
   };
+  // How far along a mesh's triangle list the wheel's next triangle is looked for: a road's band
+  // has two triangles a station, in driving order.
+  static constexpr int kNeighbours = 4;
   // The closest hit, with the triangle it came from.
   struct Callback : btCollisionWorld::ClosestRayResultCallback {
     Callback(const btVector3& f, const btVector3& t) : ClosestRayResultCallback(f, t) {}
@@ -131,6 +141,30 @@ class ChassisRaycaster final : public btVehicleRaycaster {
     int part = -1, triangle = -1;
   };
 
+  // The corners of triangle `t` of part `part` of a static mesh, in world space.
+  static bool Corners(const btCollisionObject* o, int part, int t, btVector3 (&corner)[3]) {
+    const auto* mesh = static_cast<const btBvhTriangleMeshShape*>(o->getCollisionShape());
+    const btStridingMeshInterface* data = mesh->getMeshInterface();
+    if (part < 0 || part >= data->getNumSubParts() || t < 0) return false;
+    const unsigned char* vertexBase = nullptr;
+    const unsigned char* indexBase = nullptr;
+    int vertexCount = 0, stride = 0, indexStride = 0, faces = 0;
+    PHY_ScalarType vertexType, indexType;
+    data->getLockedReadOnlyVertexIndexBase(&vertexBase, vertexCount, vertexType, stride, &indexBase,
+                                           indexStride, faces, indexType, part);
+    const bool ok = vertexType == PHY_FLOAT && indexType == PHY_INTEGER && t < faces;
+    if (ok) {
+      const int* idx = reinterpret_cast<const int*>(indexBase + static_cast<size_t>(t) * indexStride);
+      const btVector3 scale = mesh->getLocalScaling();
+      for (int k = 0; k < 3; ++k) {
+        const float* v = reinterpret_cast<const float*>(vertexBase + static_cast<size_t>(idx[k]) * stride);
+        corner[k] = o->getWorldTransform()(btVector3(v[0], v[1], v[2]) * scale);
+      }
+    }
+    data->unLockReadOnlyVertexBase(part);
+    return ok;
+  }
+
   // A hit on a static triangle mesh: keep that triangle in world space.
   static void Remember(Remembered& memo, const Callback& cb) {
     memo.object = nullptr;
@@ -138,47 +172,63 @@ class ChassisRaycaster final : public btVehicleRaycaster {
     if (!o->isStaticObject() || cb.triangle < 0 || cb.part < 0 ||
         o->getCollisionShape()->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE)
       return;
-    const auto* mesh = static_cast<const btBvhTriangleMeshShape*>(o->getCollisionShape());
-    const btStridingMeshInterface* data = mesh->getMeshInterface();
-    const unsigned char* vertexBase = nullptr;
-    const unsigned char* indexBase = nullptr;
-    int vertexCount = 0, stride = 0, indexStride = 0, faces = 0;
-    PHY_ScalarType vertexType, indexType;
-    data->getLockedReadOnlyVertexIndexBase(&vertexBase, vertexCount, vertexType, stride, &indexBase,
-                                           indexStride, faces, indexType, cb.part);
-    if (vertexType == PHY_FLOAT && indexType == PHY_INTEGER && cb.triangle < faces) {
-      const int* idx =
-          reinterpret_cast<const int*>(indexBase + static_cast<size_t>(cb.triangle) * indexStride);
-      const btVector3 scale = mesh->getLocalScaling();
-      for (int k = 0; k < 3; ++k) {
-        const float* v = reinterpret_cast<const float*>(vertexBase + static_cast<size_t>(idx[k]) * stride);
-        memo.corner[k] = o->getWorldTransform()(btVector3(v[0], v[1], v[2]) * scale);
-      }
-      memo.object = o;
-    }
-    data->unLockReadOnlyVertexBase(cb.part);
+    if (!Corners(o, cb.part, cb.triangle, memo.corner)) return;
+    memo.object = o;
+    memo.part = cb.part;
+    memo.triangle = cb.triangle;
   }
 
-  // Moller-Trumbore, both faces; the normal faces the ray's start, as Bullet reports it.
+  // The ray against the remembered triangle, else against its neighbours in the mesh's list (the
+  // nearest of those it meets is remembered instead). The hit goes into `cb` as Bullet's own mesh
+  // test would put it.
+  static bool HitNearMemo(Remembered& memo, const btVector3& from, const btVector3& to, Callback& cb) {
+    btScalar f = cb.m_closestHitFraction;
+    btVector3 n;
+    if (RayTriangle(from, to, memo.corner, f, n)) {
+      cb.m_closestHitFraction = f;
+      cb.m_hitNormalWorld = n;
+      return true;
+    }
+    int best = -1;
+    btVector3 bestCorner[3];
+    for (int step = 1; step <= kNeighbours; ++step)
+      for (int t : {memo.triangle + step, memo.triangle - step}) {
+        btVector3 c[3];
+        if (!Corners(memo.object, memo.part, t, c) || !RayTriangle(from, to, c, f, n)) continue;
+        best = t;
+        cb.m_closestHitFraction = f;
+        cb.m_hitNormalWorld = n;
+        for (int k = 0; k < 3; ++k) bestCorner[k] = c[k];
+      }
+    if (best < 0) return false;
+    memo.triangle = best;
+    for (int k = 0; k < 3; ++k) memo.corner[k] = bestCorner[k];
+    return true;
+  }
+
+  // Bullet's own ray-triangle test (btTriangleRaycastCallback), so a hit found here is the one its
+  // mesh test finds: a crossing of the triangle's plane nearer than `fraction` (which it lowers),
+  // inside the triangle with its small edge tolerance; the normal faces the ray's start.
   static bool RayTriangle(const btVector3& from, const btVector3& to, const btVector3 (&c)[3],
                           btScalar& fraction, btVector3& normal) {
-    const btVector3 d = to - from;
-    const btVector3 e1 = c[1] - c[0], e2 = c[2] - c[0];
-    const btVector3 p = d.cross(e2);
-    const btScalar det = e1.dot(p);
-    if (btFabs(det) < btScalar(1e-12)) return false;
-    const btScalar inv = btScalar(1) / det;
-    const btVector3 s = from - c[0];
-    const btScalar u = s.dot(p) * inv;
-    if (u < 0 || u > 1) return false;
-    const btVector3 q = s.cross(e1);
-    const btScalar v = d.dot(q) * inv;
-    if (v < 0 || u + v > 1) return false;
-    const btScalar t = e2.dot(q) * inv;
-    if (t < 0 || t > 1) return false;
-    fraction = t;
-    normal = e1.cross(e2).normalized();
-    if (normal.dot(d) > 0) normal = -normal;
+    const btVector3 v10 = c[1] - c[0], v20 = c[2] - c[0];
+    btVector3 triangleNormal = v10.cross(v20);
+    const btScalar dist = c[0].dot(triangleNormal);
+    const btScalar distA = triangleNormal.dot(from) - dist;
+    const btScalar distB = triangleNormal.dot(to) - dist;
+    if (distA * distB >= btScalar(0.0)) return false;
+    const btScalar distance = distA / (distA - distB);
+    if (!(distance < fraction)) return false;
+    const btScalar tolerance = triangleNormal.length2() * btScalar(-0.0001);
+    btVector3 point;
+    point.setInterpolate3(from, to, distance);
+    const btVector3 v0p = c[0] - point, v1p = c[1] - point, v2p = c[2] - point;
+    if (v0p.cross(v1p).dot(triangleNormal) < tolerance || v1p.cross(v2p).dot(triangleNormal) < tolerance ||
+        v2p.cross(v0p).dot(triangleNormal) < tolerance)
+      return false;
+    triangleNormal.normalize();
+    normal = distA <= btScalar(0.0) ? -triangleNormal : triangleNormal;
+    fraction = distance;
     return true;
   }
 
@@ -186,18 +236,47 @@ class ChassisRaycaster final : public btVehicleRaycaster {
   const btCollisionObject* chassis_;
   std::vector<btCollisionObject*> near_;
   Remembered cache_[kWheels];
+  bool onGround_[kWheels] = {};
   int wheel_ = 0;
 };
 
 }  // namespace
 
-struct PhysicsWorld::Vehicle {
-  VehicleDrive* drive = nullptr;
+/// A car: its controller, and once its RigidBody's body exists, Bullet's raycast vehicle on it.
+struct PhysicsWorld::Vehicle final : VehicleBody {
+  VehicleController* controller = nullptr;
+  SceneObject* car = nullptr;
+  VehicleBuild build;  // as the controller gave it when the body was made
   Entry* chassis = nullptr;
   std::unique_ptr<ChassisRaycaster> raycaster;
   std::unique_ptr<btRaycastVehicle> vehicle;  // after the raycaster: goes first
-  Ref<BlobShadow> blob;
   bool actionInWorld = false;
+
+  // --- VehicleBody, for the controller while the vehicle exists
+  btRigidBody& Chassis() const { return *chassis->rb; }
+  const btWheelInfo& Wheel(int i) const { return vehicle->getWheelInfo(i); }
+  Vec3 Velocity() const override { return ToGlm(Chassis().getLinearVelocity()); }
+  Quat Rotation() const override { return ToGlm(Chassis().getWorldTransform().getRotation()); }
+  Vec3 Forward() const override { return ToGlm(Chassis().getWorldTransform().getBasis().getColumn(2)); }
+  Vec3 Up() const override { return ToGlm(Chassis().getWorldTransform().getBasis().getColumn(1)); }
+  bool InContact(int i) const override { return Wheel(i).m_raycastInfo.m_isInContact; }
+  float SuspensionLength(int i) const override { return Wheel(i).m_raycastInfo.m_suspensionLength; }
+  Vec3 HubPosition(int i) const override {
+    const btWheelInfo& w = Wheel(i);
+    return ToGlm(Chassis().getWorldTransform()(w.m_chassisConnectionPointCS +
+                                               w.m_wheelDirectionCS * w.m_raycastInfo.m_suspensionLength));
+  }
+  float Spin(int i) const override { return Wheel(i).m_rotation; }
+  float TyreGrip(int i) const override { return Wheel(i).m_skidInfo; }
+  void SetSteering(int i, float radians) override { vehicle->setSteeringValue(radians, i); }
+  void SetEngineForce(int i, float newtons) override { vehicle->applyEngineForce(newtons, i); }
+  void SetBrake(int i, float impulse) override { vehicle->setBrake(impulse, i); }
+  void SetFrictionSlip(int i, float slip) override { vehicle->getWheelInfo(i).m_frictionSlip = slip; }
+  void PushAtMount(int i, const Vec3& force) override {
+    Chassis().applyForce(ToBt(force),
+                         Chassis().getWorldTransform().getBasis() * Wheel(i).m_chassisConnectionPointCS);
+  }
+  void PushCentre(const Vec3& force) override { Chassis().applyCentralForce(ToBt(force)); }
 };
 
 struct PhysicsWorld::Impl {
@@ -235,6 +314,134 @@ void ZeroMotion(btRigidBody& b) {
   b.setInterpolationAngularVelocity(btVector3(0, 0, 0));
 }
 
+// Contacts with two kinds of scenery are set onto the plane a body should meet there, so that it
+// never catches on the joints between the pieces the scenery is made of (a box's end, a triangle's
+// edge, which would otherwise stop a body sliding across them dead):
+// - a wall's box: the plane of its open (+X) face, met at the height of the moving body's centre
+//   of mass, so that a car hitting a barrier is turned and slowed by it but never tipped over it;
+// - ground (a road, a verge): the plane of the triangle met, facing up.
+// Bullet calls this for every new contact point of an object flagged CF_CUSTOM_MATERIAL_CALLBACK;
+// the wrappers are a compound's children and a mesh's triangles.
+bool SceneryContact(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                    const btCollisionObjectWrapper* b, int, int) {
+  auto kind = [](const btCollisionObjectWrapper* w) { return w->getCollisionObject()->getUserIndex(); };
+  const bool sceneryB = kind(b) == kWallUserIndex || kind(b) == kGroundUserIndex;
+  const btCollisionObjectWrapper* scenery = sceneryB ? b : a;
+  const btCollisionObjectWrapper* body = sceneryB ? a : b;
+  if (kind(body) == kWallUserIndex || kind(body) == kGroundUserIndex) return false;
+  const btTransform& t = scenery->getWorldTransform();
+  btVector3 normal, face;
+  if (kind(scenery) == kWallUserIndex &&
+      scenery->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+    const auto* box = static_cast<const btBoxShape*>(scenery->getCollisionShape());
+    normal = t.getBasis().getColumn(0);
+    face = t.getOrigin() + normal * box->getHalfExtentsWithMargin().x();
+  } else if (kind(scenery) == kGroundUserIndex &&
+             scenery->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE) {
+    const auto* tri = static_cast<const btTriangleShape*>(scenery->getCollisionShape());
+    const btVector3 v0 = t(tri->getVertexPtr(0)), v1 = t(tri->getVertexPtr(1)), v2 = t(tri->getVertexPtr(2));
+    normal = (v1 - v0).cross(v2 - v0);
+    if (normal.length2() < btScalar(1e-12)) return false;
+    normal.normalize();
+    if (normal.y() < 0) normal = -normal;
+    face = v0;
+  } else {
+    return false;
+  }
+  btVector3 other = sceneryB ? cp.m_positionWorldOnA : cp.m_positionWorldOnB;
+  const btScalar depth = (other - face).dot(normal);
+  if (kind(scenery) == kWallUserIndex)
+    if (const btRigidBody* rb = btRigidBody::upcast(body->getCollisionObject());
+        rb && !rb->isStaticOrKinematicObject())
+      other.setY(rb->getCenterOfMassPosition().y());
+  const btVector3 onScenery = other - normal * depth;
+  if (sceneryB) {
+    cp.m_normalWorldOnB = normal;
+    cp.m_positionWorldOnA = other;
+    cp.m_positionWorldOnB = onScenery;
+  } else {
+    cp.m_normalWorldOnB = -normal;
+    cp.m_positionWorldOnA = onScenery;
+    cp.m_positionWorldOnB = other;
+  }
+  cp.m_distance1 = depth;
+  cp.m_localPointA = a->getCollisionObject()->getWorldTransform().invXform(cp.m_positionWorldOnA);
+  cp.m_localPointB = b->getCollisionObject()->getWorldTransform().invXform(cp.m_positionWorldOnB);
+  return true;
+}
+
+// A car standing on its four wheels has its body well above the ground: the test of its boxes
+// against the road's triangles would find nothing, and walking the road's tree for it is most of
+// the collision work of a race. The height that counts as clear is three times what a contact
+// needs (Bullet's contact threshold for a car is about 5 cm), which leaves room for the road to
+// bend away from the plane of the wheels under the car's overhangs.
+constexpr btScalar kGroundClearance = 0.15f;
+// The wheels' contacts must lie on one plane within this, or the ground under the car is not flat
+// enough to judge by them.
+constexpr btScalar kContactsFlat = 0.03f;
+
+// The height of the lowest corner of the chassis' boxes above the plane of the four wheel contacts;
+// nothing when a wheel is off the ground or on something other than ground.
+std::optional<btScalar> ChassisAboveContacts(const btRaycastVehicle& v, const ChassisRaycaster& rays,
+                                             const btRigidBody& chassis) {
+  if (v.getNumWheels() != 4) return std::nullopt;
+  btVector3 p[4];
+  for (int i = 0; i < 4; ++i) {
+    const btWheelInfo::RaycastInfo& r = v.getWheelInfo(i).m_raycastInfo;
+    if (!r.m_isInContact || !rays.OnGround(i)) return std::nullopt;
+    p[i] = r.m_contactPointWS;
+  }
+  // Wheels 0 front left, 1 front right, 2 rear left, 3 rear right: the diagonals span the plane.
+  btVector3 n = (p[3] - p[0]).cross(p[2] - p[1]);
+  if (n.length2() < btScalar(1e-8)) return std::nullopt;
+  n.normalize();
+  if (n.y() < 0) n = -n;
+  btScalar d = 0;
+  for (const auto& q : p) d += n.dot(q);
+  d *= btScalar(0.25);
+  for (const auto& q : p)
+    if (btFabs(n.dot(q) - d) > kContactsFlat) return std::nullopt;
+  const auto* shape = chassis.getCollisionShape();
+  if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return std::nullopt;
+  const auto* compound = static_cast<const btCompoundShape*>(shape);
+  btScalar lowest = BT_LARGE_FLOAT;
+  for (int c = 0; c < compound->getNumChildShapes(); ++c) {
+    const btCollisionShape* child = compound->getChildShape(c);
+    if (child->getShapeType() != BOX_SHAPE_PROXYTYPE) return std::nullopt;
+    const btVector3 half = static_cast<const btBoxShape*>(child)->getHalfExtentsWithMargin();
+    const btTransform t = chassis.getWorldTransform() * compound->getChildTransform(c);
+    for (int k = 0; k < 8; ++k) {
+      const btVector3 corner((k & 1) ? half.x() : -half.x(), (k & 2) ? half.y() : -half.y(),
+                             (k & 4) ? half.z() : -half.z());
+      lowest = std::min(lowest, n.dot(t(corner)) - d);
+    }
+  }
+  return lowest;
+}
+
+bool HasContacts(btCollisionAlgorithm* algorithm) {
+  static btManifoldArray manifolds;
+  manifolds.resize(0);
+  algorithm->getAllContactManifolds(manifolds);
+  for (int i = 0; i < manifolds.size(); ++i)
+    if (manifolds[i]->getNumContacts() > 0) return true;
+  return false;
+}
+
+// The dispatcher's pair step, leaving out a clear chassis against the ground (while the pair holds
+// no contacts from before: those must be refreshed away as usual).
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  auto clear = [](const btCollisionObject* body, const btCollisionObject* ground) {
+    if (ground->getUserIndex() != kGroundUserIndex) return false;
+    const auto* e = static_cast<const PhysicsWorld::Entry*>(body->getUserPointer());
+    return e && e->clearOfGround;
+  };
+  if ((clear(a, b) || clear(b, a)) && (!pair.m_algorithm || !HasContacts(pair.m_algorithm))) return;
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 // Colliders of `o` and its children, not crossing into a child that has a body of its own.
 void GatherColliders(SceneObject& o, bool root, std::vector<Collider*>& out) {
   if (!root && o.GetComponent<RigidBody>()) return;
@@ -246,16 +453,20 @@ void GatherColliders(SceneObject& o, bool root, std::vector<Collider*>& out) {
 
 // --- set-up and tear-down
 
-PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<Impl>()) {
-  (void)scene;
+PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<Impl>()), scene_(&scene) {
   Impl& m = *impl_;
   m.config = std::make_unique<btDefaultCollisionConfiguration>();
   m.dispatcher = std::make_unique<btCollisionDispatcher>(m.config.get());
+  m.dispatcher->setNearCallback(&NearCallback);
   m.broadphase = std::make_unique<btDbvtBroadphase>();
   m.solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   m.world = std::make_unique<btDiscreteDynamicsWorld>(m.dispatcher.get(), m.broadphase.get(), m.solver.get(),
                                                       m.config.get());
   m.world->setGravity(btVector3(0, -kGravity, 0));
+  // Static scenery never moves (a moved collider is taken out and put back): only the bodies that
+  // can move have their bounds worked out again on every step.
+  m.world->setForceUpdateAllAabbs(false);
+  gContactAddedCallback = &SceneryContact;
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -263,11 +474,7 @@ PhysicsWorld::~PhysicsWorld() {
   // Components normally unregister in OnDestroy; whatever is left is released here, world last.
   for (auto& v : m.vehicles) {
     if (v->actionInWorld) m.world->removeAction(v->vehicle.get());
-    if (v->drive) {
-      v->drive->impl_->world = nullptr;
-      v->drive->impl_->vehicle = nullptr;
-      v->drive->impl_->chassis = nullptr;
-    }
+    v->controller->Attach(nullptr);
   }
   m.vehicles.clear();
   for (auto* list : {&m.bodies, &m.statics})
@@ -290,18 +497,12 @@ void PhysicsWorld::SetGravity(const Vec3& g) {
 
 int PhysicsWorld::BodyCount() const { return impl_->world->getNumCollisionObjects(); }
 
-btDiscreteDynamicsWorld& PhysicsWorld::Dynamics() { return *impl_->world; }
-
 // --- the frame step
 
 void PhysicsWorld::Step(Scene& scene, const GameTime& time) {
   (void)scene;
   Impl& m = *impl_;
-  // A frame without any Move leaves its car without input.
-  for (auto& v : m.vehicles) {
-    VehicleDrive& d = *v->drive;
-    if (!d.movedThisFrame_) d.steer_ = d.accel_ = d.brake_ = d.handbrake_ = 0.0f;
-  }
+  for (auto& v : m.vehicles) v->controller->BeforeSteps();
 
   if (time.deltaTime > 0.0f) accumulator_ += time.deltaTime;
   // A frame a hair shorter than the step (a nominal 60 Hz display) still takes its step.
@@ -318,17 +519,19 @@ void PhysicsWorld::Step(Scene& scene, const GameTime& time) {
   for (int i = 0; i < steps; ++i) {
     for (auto& v : m.vehicles)
       if (v->actionInWorld) {
-        v->drive->FixedStep(static_cast<float>(kFixedStep));
-        const VehicleTuning& t = v->drive->tuning;
+        v->controller->FixedStep(*v, static_cast<float>(kFixedStep));
+        const VehicleBuild& t = v->build;
         const float travel = v->chassis->rb->getLinearVelocity().length() * static_cast<float>(kFixedStep);
         v->raycaster->Gather(t.suspensionRestLength + t.wheelRadius + 2.0f * travel + 0.25f);
+        const auto above = ChassisAboveContacts(*v->vehicle, *v->raycaster, *v->chassis->rb);
+        v->chassis->clearOfGround = above && *above > kGroundClearance;
+      } else if (v->chassis) {
+        v->chassis->clearOfGround = false;
       }
     m.world->stepSimulation(static_cast<btScalar>(kFixedStep), 0, static_cast<btScalar>(kFixedStep));
     ++stepCount_;
   }
   if (steps > 0) SyncToObjects();
-
-  for (auto& v : m.vehicles) v->drive->movedThisFrame_ = false;
 }
 
 void PhysicsWorld::SyncFromObjects() {
@@ -391,30 +594,10 @@ void PhysicsWorld::SyncToObjects() {
     e.lastPos = e.object->Position();
     e.lastRot = e.object->Rotation();
   }
+  // Wheels turn and blobs follow the ground only where a window shows them.
+  if (!scene_->GetEngine().Drawn()) return;
   for (auto& v : m.vehicles)
-    if (v->vehicle && v->chassis->inWorld) {
-      VehicleDrive& d = *v->drive;
-      SceneObject& car = d.Owner();
-      const Quat carRot = car.Rotation();
-      const Quat toCar = glm::inverse(carRot);
-      const Vec3 carPos = car.Position();
-      const bool unscaled =
-          car.LocalScale() == Vec3(1.0f) && (!car.Parent() || WorldScale(car) == Vec3(1.0f));
-      for (int i = 0; i < 4; ++i) {
-        SceneObject* w = d.wheelObjects[i].Get();
-        if (!w) continue;
-        const Vec3 p = d.WheelPosition(i);
-        const Quat r = d.WheelRotation(i);
-        if (w->Parent() == &car && unscaled) {
-          // The usual case, a wheel right under the car: its local transform without a matrix inverse.
-          w->SetLocalPosition(toCar * (p - carPos));
-          w->SetLocalRotation(glm::normalize(toCar * r));
-        } else {
-          w->SetPositionAndRotation(p, r);
-        }
-      }
-      if (BlobShadow* blob = Sibling(v->blob, car)) blob->groundHeight = d.GroundUnderWheels();
-    }
+    if (v->vehicle && v->chassis->inWorld) v->controller->AfterSteps(*v);
 }
 
 // --- bodies
@@ -428,10 +611,11 @@ void PhysicsWorld::AddBody(RigidBody& rb) {
   e.body = &rb;
   e.object = &obj;
 
-  VehicleDrive* drive = obj.GetComponent<VehicleDrive>();
-  if (drive) {
-    rb.mass_ = drive->tuning.mass;
-    rb.centerOfMass = drive->tuning.CenterOfMass();
+  std::optional<VehicleBuild> car;
+  if (auto* controller = obj.GetComponent<VehicleController>()) car = controller->Build();
+  if (car) {
+    rb.mass_ = car->mass;
+    rb.centerOfMass = car->centerOfMass;
   }
   e.mass = std::max(rb.mass_, 0.001f);
   e.com = rb.centerOfMass;
@@ -452,9 +636,9 @@ void PhysicsWorld::AddBody(RigidBody& rb) {
     e.shapes.push_back(std::move(cs));
   }
   if (e.compound->getNumChildShapes() == 0) {
-    Vec3 half = drive ? drive->tuning.halfExtents : Vec3(0.5f);
-    Vec3 center = drive ? drive->tuning.ChassisCenter() : Vec3(0.0f);
-    if (drive) {
+    Vec3 half = car ? car->chassisHalfExtents : Vec3(0.5f);
+    Vec3 center = car ? car->chassisCenter : Vec3(0.0f);
+    if (car) {
       // The box starts a little above the underside: it does not rub the road on every bump and
       // pitch (the wheels carry the car; the box is for walls, other cars and landing on the roof).
       const float gap = std::min(kUnderbodyGap, half.y);
@@ -479,10 +663,10 @@ void PhysicsWorld::AddBody(RigidBody& rb) {
   ci.m_startWorldTransform = BodyTransform(origin, obj.Rotation(), e.com);
   e.rb = std::make_unique<btRigidBody>(ci);
   e.rb->setUserPointer(&e);
-  if (drive) {
+  if (car) {
     // Fast cars against thin barriers: sweep the chassis when it moves far in one step.
-    const float minHalf =
-        std::min({drive->tuning.halfExtents.x, drive->tuning.halfExtents.y, drive->tuning.halfExtents.z});
+    const Vec3& h = car->chassisHalfExtents;
+    const float minHalf = std::min({h.x, h.y, h.z});
     e.rb->setCcdMotionThreshold(0.5f * minHalf);
     e.rb->setCcdSweptSphereRadius(0.4f * minHalf);
   }
@@ -530,8 +714,8 @@ void PhysicsWorld::ApplyKinematic(RigidBody& rb) {
     b.setCollisionFlags(b.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
     b.setMassProps(e.mass, e.inertia);
     b.updateInertiaTensor();
-    b.forceActivationState(e.vehicle || e.object->GetComponent<VehicleDrive>() ? DISABLE_DEACTIVATION
-                                                                               : ACTIVE_TAG);
+    b.forceActivationState(e.vehicle || e.object->GetComponent<VehicleController>() ? DISABLE_DEACTIVATION
+                                                                                    : ACTIVE_TAG);
     b.setDeactivationTime(0);
   }
   ZeroMotion(b);
@@ -566,9 +750,8 @@ void PhysicsWorld::RemoveBody(RigidBody& rb) {
     v->vehicle.reset();
     v->raycaster.reset();
     v->chassis = nullptr;
-    v->drive->impl_->vehicle = nullptr;
-    v->drive->impl_->chassis = nullptr;
-    m.pendingVehicles = true;  // a new body on the object would take the drive again
+    v->controller->Attach(nullptr);
+    m.pendingVehicles = true;  // a new body on the object would take the controller again
   }
   if (ep->inWorld) m.world->removeRigidBody(ep->rb.get());
   *rb.impl_ = RigidBody::Impl{};
@@ -593,8 +776,16 @@ void PhysicsWorld::AddStatic(Collider& c) {
   ci.m_startWorldTransform = btTransform(ToBt(o.Rotation()), ToBt(o.TransformPoint(c.LocalCenter())));
   e.rb = std::make_unique<btRigidBody>(ci);
   e.rb->setUserPointer(&e);
+  if (cs.wall || cs.ground) {
+    e.rb->setCollisionFlags(e.rb->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+    e.rb->setUserIndex(cs.wall ? kWallUserIndex : kGroundUserIndex);
+  }
+  // Scenery sleeps, so its bounds are not worked out again on every step; made once here, with the
+  // same contact margin as a moving body's.
+  e.rb->setActivationState(ISLAND_SLEEPING);
   e.shapes.push_back(std::move(cs));
   m.world->addRigidBody(e.rb.get());
+  m.world->updateSingleAabb(e.rb.get());
   e.inWorld = true;
   c.registered_ = true;
   m.statics.push_back(std::move(ep));
@@ -614,19 +805,21 @@ void PhysicsWorld::RemoveStatic(Collider& c) {
 
 // --- vehicles
 
-void PhysicsWorld::AddVehicle(VehicleDrive& d) {
-  if (d.impl_->world) return;
+void PhysicsWorld::AddVehicle(VehicleController& controller, SceneObject& car) {
+  for (auto& v : impl_->vehicles)
+    if (v->controller == &controller) return;
   auto v = std::make_unique<Vehicle>();
-  v->drive = &d;
-  d.impl_->world = this;
+  v->controller = &controller;
+  v->car = &car;
   impl_->vehicles.push_back(std::move(v));
   impl_->pendingVehicles = true;
   AttachPendingVehicles();
 }
 
-void PhysicsWorld::RemoveVehicle(VehicleDrive& d) {
+void PhysicsWorld::RemoveVehicle(VehicleController& controller) {
   Impl& m = *impl_;
-  auto it = std::find_if(m.vehicles.begin(), m.vehicles.end(), [&](const auto& v) { return v->drive == &d; });
+  auto it = std::find_if(m.vehicles.begin(), m.vehicles.end(),
+                         [&](const auto& v) { return v->controller == &controller; });
   if (it == m.vehicles.end()) return;
   Vehicle& v = **it;
   if (v.actionInWorld) m.world->removeAction(v.vehicle.get());
@@ -635,7 +828,7 @@ void PhysicsWorld::RemoveVehicle(VehicleDrive& d) {
     // A plain body again: it may sleep.
     if (!v.chassis->body->kinematic_) v.chassis->rb->forceActivationState(ACTIVE_TAG);
   }
-  *d.impl_ = VehicleDrive::Impl{};
+  controller.Attach(nullptr);
   m.vehicles.erase(it);
 }
 
@@ -645,14 +838,14 @@ void PhysicsWorld::AttachPendingVehicles() {
   for (auto& vp : m.vehicles) {
     Vehicle& v = *vp;
     if (v.vehicle) continue;
-    VehicleDrive& d = *v.drive;
-    RigidBody* rb = d.Owner().GetComponent<RigidBody>();
+    RigidBody* rb = v.car->GetComponent<RigidBody>();
     if (!rb || !rb->impl_->entry || rb->impl_->entry->vehicle) {
       m.pendingVehicles = true;
       continue;
     }
     Entry& e = *rb->impl_->entry;
-    const VehicleTuning& t = d.tuning;
+    v.build = v.controller->Build();
+    const VehicleBuild& t = v.build;
     btRigidBody* chassis = e.rb.get();
     v.raycaster = std::make_unique<ChassisRaycaster>(m.world.get(), chassis);
     btRaycastVehicle::btVehicleTuning bt;
@@ -669,7 +862,7 @@ void PhysicsWorld::AttachPendingVehicles() {
     // Bullet's wheel forward is up x axle: an axle along -X rolls the car along +Z.
     const btVector3 down(0, -1, 0), axle(-1, 0, 0);
     for (int i = 0; i < 4; ++i) {
-      const Vec3 mount = d.WheelMount(i) - e.com;
+      const Vec3 mount = t.wheelMounts[i] - e.com;
       btWheelInfo& w =
           v.vehicle->addWheel(ToBt(mount), down, axle, t.suspensionRestLength, t.wheelRadius, bt, i < 2);
       w.m_rollInfluence = t.rollInfluence;
@@ -677,14 +870,12 @@ void PhysicsWorld::AttachPendingVehicles() {
     v.vehicle->resetSuspension();
     v.chassis = &e;
     e.vehicle = &v;
-    d.impl_->vehicle = v.vehicle.get();
-    d.impl_->chassis = chassis;
-    d.impl_->centerOfMass = e.com;
     if (!rb->kinematic_) chassis->forceActivationState(DISABLE_DEACTIVATION);
     if (e.inWorld && !rb->kinematic_) {
       m.world->addAction(v.vehicle.get());
       v.actionInWorld = true;
     }
+    v.controller->Attach(&v);
   }
 }
 
@@ -708,7 +899,7 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
   if (!(len > 1e-9f) || !(maxDistance > 0.0f) || !std::isfinite(maxDistance)) return false;
   const Vec3 end = origin + direction / len * maxDistance;
   const btVector3 from = ToBt(origin), to = ToBt(end);
-  IgnoringRayCallback cb(from, to, ignore ? ignore->Body() : nullptr);
+  IgnoringRayCallback cb(from, to, ignore ? ignore->impl_->body : nullptr);
   impl_->world->rayTest(from, to, cb);
   if (!cb.hasHit()) return false;
   if (hit) {

@@ -10,6 +10,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 
 #include "platform/ad_overlay.hpp"
@@ -58,6 +59,24 @@ std::optional<Key> KeyFor(SDL_Keycode k) {
       return Key::R;
     default:
       return std::nullopt;
+  }
+}
+
+// The keys that steer, accelerate and brake: driving with them hides the touch controls.
+bool DrivesTheCar(Key k) {
+  switch (k) {
+    case Key::Up:
+    case Key::Down:
+    case Key::Left:
+    case Key::Right:
+    case Key::W:
+    case Key::A:
+    case Key::S:
+    case Key::D:
+    case Key::Space:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -150,6 +169,13 @@ bool GameWindow::Open(const WindowOptions& options, std::string* error) {
   Close();
   options_ = options;
   renderer_.Options() = options.render;
+  // Linked shader programs are kept beside the settings, so the next start need not build them.
+  if (renderer_.Options().programCacheFolder.empty()) {
+    const std::string settings = engine_.SettingsPath();
+    if (settings != ":memory:")
+      renderer_.Options().programCacheFolder =
+          std::filesystem::path(settings).parent_path().append("shader-cache").string();
+  }
   showFrameTimes_ = options.showFrameTimes;
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
@@ -188,16 +214,22 @@ bool GameWindow::Open(const WindowOptions& options, std::string* error) {
   std::string why;
   if (!renderer_.Init(options.gles ? ShaderDialect::Es300 : ShaderDialect::Desktop330, &why))
     return fail("cannot build the shaders: " + why);
-  // On a software rasteriser the shadow map halves the frame rate: weak machines get blobs.
-  if (!options.shadowsChosen && renderer_.Options().shadows == ShadowMode::Map) {
+  // On a software rasteriser every pixel is paid for on the CPU: unless asked otherwise it gets the
+  // light quality, and blobs instead of the shadow map, which alone would halve the frame rate.
+  {
     const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const std::string renderer = name ? name : "";
+    bool software = false;
     for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader", "Software"})
-      if (renderer.find(soft) != std::string::npos) {
-        renderer_.Options().shadows = ShadowMode::Blob;
-        Log::Write("software renderer (" + renderer + "): blob shadows; --shadows map for the shadow map");
-        break;
-      }
+      software = software || renderer.find(soft) != std::string::npos;
+    RenderOptions& render = renderer_.Options();
+    if (!options.qualityChosen) render.quality = software ? RenderQuality::Light : RenderQuality::Full;
+    if (!options.shadowsChosen && render.shadows == ShadowMode::Map &&
+        (options.qualityChosen ? render.quality == RenderQuality::Light : software))
+      render.shadows = ShadowMode::Blob;
+    if (software && !options.qualityChosen)
+      Log::Write("software renderer (" + renderer +
+                 "): the light quality with blob shadows; --quality full for the full one");
   }
 
   IMGUI_CHECKVERSION();
@@ -217,6 +249,9 @@ bool GameWindow::Open(const WindowOptions& options, std::string* error) {
   SDL_StopTextInput();
   for (int i = 0; i < SDL_NumJoysticks() && !pad_; ++i)
     if (SDL_IsGameController(i)) pad_ = SDL_GameControllerOpen(i);
+  // A touch screen wants the on-screen driving controls from the start; without one they come
+  // with the first touch.
+  if (SDL_GetNumTouchDevices() > 0) engine_.Input().SawTouch();
 
   engine_.SetGui(&gui_);
   engine_.SetGuiPassRunner([this](Scene& s) { RunGuiPass(s); });
@@ -300,6 +335,7 @@ void GameWindow::HandleKey(const SDL_KeyboardEvent& k) {
   }
   // Releases always reach the input, so no key stays held after the focus moved.
   if (down && typing && TypesText(*key)) return;
+  if (down && DrivesTheCar(*key)) engine_.Input().SawKeyboardOrGamepadDriving();
   engine_.Input().SetHeld(*key, down);
 }
 
@@ -348,6 +384,7 @@ void GameWindow::PollEvents() {
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
       case SDL_FINGERUP:
+        if (ev.type == SDL_FINGERDOWN) engine_.Input().SawTouch();
         SetPointer(static_cast<int64_t>(ev.tfinger.fingerId), ev.tfinger.x * static_cast<float>(drawW_),
                    ev.tfinger.y * static_cast<float>(drawH_),
                    ev.type == SDL_FINGERDOWN ? 1
@@ -392,6 +429,8 @@ void GameWindow::UpdateGamepad() {
   g.throttle = DeadZone(std::max(0.0f, Axis(pad_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT)), 0.05f);
   g.brake = DeadZone(std::max(0.0f, Axis(pad_, SDL_CONTROLLER_AXIS_TRIGGERLEFT)), 0.05f);
   g.handbrake = SDL_GameControllerGetButton(pad_, SDL_CONTROLLER_BUTTON_A) != 0;
+  if (g.steer != 0.0f || g.throttle > 0.0f || g.brake > 0.0f || g.handbrake)
+    engine_.Input().SawKeyboardOrGamepadDriving();
 }
 
 void GameWindow::Frame(double seconds) {
