@@ -12,6 +12,11 @@
 # header that includes a backend's library, is an error naming the file and the line.
 
 set_property(GLOBAL PROPERTY GR_LAYERS "")
+# The headers nearly every file includes, compiled once per build when GR_PRECOMPILE_HEADERS is on
+# (the instrumented clang build turns it on). Off by default: g++ 12 reports false -Warray-bounds
+# inside std::string's copy in files compiled with them, and the builds without them show a file
+# that does not include what it uses.
+option(GR_PRECOMPILE_HEADERS "Precompile the common headers (clang)" OFF)
 set(GR_PRECOMPILED_HEADERS
     <algorithm> <array> <cmath> <cstdint> <functional> <map> <memory> <optional> <string>
     <string_view> <unordered_map> <vector> <fmt/format.h> <glm/glm.hpp> <glm/gtc/quaternion.hpp>)
@@ -32,12 +37,12 @@ function(gr_layer name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${L_PUBLIC} PRIVATE ${L_PRIVATE} fmt::fmt gr_warnings)
-  # The headers nearly every file includes, compiled once for all layers (the first layer's).
+  # The common headers, compiled once for all layers (the first layer's).
   get_property(first GLOBAL PROPERTY GR_LAYERS)
-  if(first)
+  if(GR_PRECOMPILE_HEADERS AND first)
     list(GET first 0 first)
     target_precompile_headers(${name} REUSE_FROM ${first})
-  else()
+  elseif(GR_PRECOMPILE_HEADERS)
     target_precompile_headers(${name} PRIVATE ${GR_PRECOMPILED_HEADERS})
   endif()
   set_property(GLOBAL APPEND PROPERTY GR_LAYERS ${name})

@@ -14,4 +14,6 @@ set(GR_SANITIZE ON CACHE BOOL "")
 set(GR_FUZZ ON CACHE BOOL "")
 # Benchmarks say nothing under the sanitizers.
 set(GR_BUILD_BENCH OFF CACHE BOOL "")
+# Built from scratch in CI: the common headers and GoogleTest's, compiled once, save much of it.
+set(GR_PRECOMPILE_HEADERS ON CACHE BOOL "")
 set(CMAKE_COMPILE_WARNING_AS_ERROR ON CACHE BOOL "")

@@ -120,10 +120,8 @@ case "$mode" in
   release)
     install_packages
     # -O3 finds warnings the other builds do not (false positives among them); the tests ran in
-    # the other builds, so only the game is built here; without the precompiled headers, so that a
-    # file that does not include what it uses fails here.
-    configure build-release Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DGR_BUILD_TESTS=OFF -DGR_BUILD_BENCH=OFF \
-      -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON
+    # the other builds, so only the game is built here.
+    configure build-release Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DGR_BUILD_TESTS=OFF -DGR_BUILD_BENCH=OFF
     cmake --build build-release -j "$(jobs_count)" --target garage-racer
     # The optimised game must drive the fixed race exactly as the tested build does.
     stored=$(sed -n 's/.*kFingerprint = 0x\([0-9a-f]*\);.*/\1/p' tests/harness/determinism_test.cpp)

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "platform/log.hpp"
+#include "platform/persistent_files.hpp"
 
 namespace gr {
 
@@ -321,6 +322,7 @@ void SettingsStore::Flush() {
   if (rc == SQLITE_OK) {
     m.unflushed.clear();
     m.warnedFlush = false;
+    PersistFiles();
     return;
   }
   std::string why = sqlite3_errmsg(m.db);
@@ -333,14 +335,13 @@ void SettingsStore::Flush() {
 std::string SettingsStore::DefaultPath() {
   if (const char* env = std::getenv("GR_SETTINGS"); env && *env) return env;
   // The XDG base directory rules ignore a relative XDG_DATA_HOME.
-  // Each case builds its own string, and the last is a literal: joining a one-character string and
-  // the file name makes g++ 12 report a false -Wrestrict (at -O3) or -Warray-bounds (at -O2, with
-  // the precompiled headers) inside the string's copy (GCC bug 105329).
+  // Each case builds its own string: assigning the one-character literal "." to a std::string makes
+  // g++ 12 at -O3 report a false -Wrestrict inside the string's copy (GCC bug 105329).
   constexpr const char* kFile = "/garage-racer/settings.db";
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return std::string(xdg) + kFile;
   if (const char* home = std::getenv("HOME"); home && *home)
     return std::string(home) + "/.local/share" + kFile;
-  return "./garage-racer/settings.db";
+  return std::string(".") + kFile;
 }
 
 }  // namespace gr
