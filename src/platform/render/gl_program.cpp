@@ -1,8 +1,8 @@
 #include "platform/render/gl_program.hpp"
 
-#include <epoxy/gl.h>
-
 #include <vector>
+
+#include "platform/render/gl.hpp"
 
 namespace gr {
 namespace {

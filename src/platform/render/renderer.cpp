@@ -1,6 +1,5 @@
 #include "platform/render/renderer.hpp"
 
-#include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -9,6 +8,7 @@
 
 #include "platform/log.hpp"
 #include "platform/mesh.hpp"
+#include "platform/render/gl.hpp"
 #include "platform/render/procedural_textures.hpp"
 #include "platform/render/view_math.hpp"
 #include "platform/scene.hpp"

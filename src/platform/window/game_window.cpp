@@ -2,7 +2,6 @@
 
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
-#include <epoxy/gl.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -10,14 +9,21 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <string>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "platform/ad_overlay.hpp"
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
 #include "platform/log.hpp"
+#include "platform/render/gl.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/widgets.hpp"
+#include "platform/window/text_entry.hpp"
 
 namespace gr {
 namespace {
@@ -92,6 +98,11 @@ float DeadZone(float v, float zone) {
   if (m < zone) return 0.0f;
   return std::copysign((m - zone) / (1.0f - zone), v);
 }
+
+#ifdef __EMSCRIPTEN__
+// The page's automation asks the open window where its widgets are (gr_browser_widget).
+GameWindow* openWindow = nullptr;
+#endif
 
 }  // namespace
 
@@ -174,7 +185,7 @@ bool GameWindow::Open(const WindowOptions& options, std::string* error) {
   SDL_GL_MakeCurrent(window_, context_);
   if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync)
     Log::Write(std::string("vsync is not available: ") + SDL_GetError());
-  int version = epoxy_gl_version();
+  int version = GlContextVersion();
   if (version < (options.gles ? 30 : 33))
     return fail("OpenGL " + std::to_string(version / 10) + "." + std::to_string(version % 10) +
                 " is too old; 3.3 is needed");
@@ -183,8 +194,7 @@ bool GameWindow::Open(const WindowOptions& options, std::string* error) {
     return fail("cannot build the shaders: " + why);
   // On a software rasteriser the shadow map halves the frame rate: weak machines get blobs.
   if (!options.shadowsChosen && renderer_.Options().shadows == ShadowMode::Map) {
-    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const std::string renderer = name ? name : "";
+    const std::string renderer = GlRendererName();
     for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader", "Software"})
       if (renderer.find(soft) != std::string::npos) {
         renderer_.Options().shadows = ShadowMode::Blob;
@@ -207,17 +217,23 @@ bool GameWindow::Open(const WindowOptions& options, std::string* error) {
     Log::Warn("UI font: " + why + "; Cyrillic text will not show");
 
   // Text entry only while a text input has the focus (it raises on-screen keyboards).
-  SDL_StopTextInput();
+  StopTextEntry();
   for (int i = 0; i < SDL_NumJoysticks() && !pad_; ++i)
     if (SDL_IsGameController(i)) pad_ = SDL_GameControllerOpen(i);
 
   engine_.SetGui(&gui_);
   engine_.SetGuiPassRunner([this](Scene& s) { RunGuiPass(s); });
   lastFrameStart_ = SDL_GetPerformanceCounter();
+#ifdef __EMSCRIPTEN__
+  openWindow = this;
+#endif
   return true;
 }
 
 void GameWindow::Close() {
+#ifdef __EMSCRIPTEN__
+  if (openWindow == this) openWindow = nullptr;
+#endif
   if (window_ || imguiReady_ || context_) {
     engine_.SetGuiPassRunner(nullptr);
     engine_.SetGui(nullptr);
@@ -489,8 +505,8 @@ void GameWindow::RunGuiPass(Scene& scene) {
   pendingText_.clear();
   pendingBackspaces_ = 0;
   pendingEscape_ = pendingEnter_ = false;
-  if (uiInput_.Focused() && !SDL_IsTextInputActive()) SDL_StartTextInput();
-  if (!uiInput_.Focused() && SDL_IsTextInputActive()) SDL_StopTextInput();
+  if (uiInput_.Focused() && !TextEntryActive()) StartTextEntry(uiInput_.Focused()->Text());
+  if (!uiInput_.Focused() && TextEntryActive()) StopTextEntry();
 
   ImDrawList* back = ImGui::GetBackgroundDrawList();
   if (renderer_.HasCamera())
@@ -524,3 +540,49 @@ void GameWindow::DrawReadout(ImDrawList* dl) {
 }
 
 }  // namespace gr
+
+#ifdef __EMSCRIPTEN__
+// Where the drawn widget of that name is, in the page's CSS pixels, and its text, as JSON
+// ({"x":..,"y":..,"width":..,"height":..,"text":".."}), or "null" when none is drawn. For tests
+// and demos that touch the game as a player would.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* gr_browser_widget(const char* name) {
+  static std::string json;
+  json = "null";
+  if (!gr::openWindow || !name) return json.c_str();
+  auto quoted = [](const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+      if (c == '"' || c == '\\') {
+        out += '\\';
+        out += static_cast<char>(c);
+      } else if (c < 0x20) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\u%04x", c);
+        out += hex;
+      } else {
+        out += static_cast<char>(c);
+      }
+    }
+    return out + "\"";
+  };
+  int cssWidth = 0, cssHeight = 0;  // SDL's window coordinates are the canvas's CSS pixels
+  SDL_GetWindowSize(gr::openWindow->NativeWindow(), &cssWidth, &cssHeight);
+  const int drawWidth = gr::openWindow->DrawableWidth();
+  const float css =
+      cssWidth > 0 && drawWidth > 0 ? static_cast<float>(drawWidth) / static_cast<float>(cssWidth) : 1.0f;
+  for (const auto& e : gr::openWindow->Tree().Elements()) {
+    if (e.object->Name() != name) continue;
+    std::string text = e.label       ? e.label->text
+                       : e.richLabel ? e.richLabel->text
+                       : e.input     ? e.input->Text()
+                                     : "";
+    char rect[160];
+    std::snprintf(rect, sizeof rect,
+                  "{\"x\":%.1f,\"y\":%.1f,\"width\":%.1f,\"height\":%.1f,\"text\":", e.rect.x / css,
+                  e.rect.y / css, e.rect.width / css, e.rect.height / css);
+    json = rect + quoted(text) + "}";
+    break;
+  }
+  return json.c_str();
+}
+#endif

@@ -38,8 +38,13 @@ struct WindowOptions {
   int height = 720;
   bool vsync = true;
   bool fullscreen = false;
-  /// An OpenGL ES 3.0 context instead of 3.3 core (checks that the shaders stay portable).
+  /// An OpenGL ES 3.0 context instead of 3.3 core (checks that the shaders stay portable). The
+  /// browser has only that: WebGL 2.
+#ifdef __EMSCRIPTEN__
+  bool gles = true;
+#else
   bool gles = false;
+#endif
   bool showFrameTimes = false;
   /// Esc clicks the Button of the active object of this name (empty: Esc does only that key).
   std::string escapeButton = "ButtonPause";
