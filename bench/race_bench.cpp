@@ -19,10 +19,10 @@
 #include <string>
 
 #include "content/content.hpp"
-#include "harness/headless_race.hpp"
-#include "content/scenes/track_builder.hpp"
 #include "content/data/track_data.hpp"
 #include "content/geometry/track_geometry.hpp"
+#include "content/scenes/track_builder.hpp"
+#include "harness/headless_race.hpp"
 #include "platform/engine.hpp"
 #include "platform/immediate_gui.hpp"
 #include "platform/log.hpp"
@@ -73,7 +73,7 @@ struct TrackRace {
     engine->AddFrameListener([this](Engine& e, double) {
       if (RaceManager* race = Race()) pilot.Step(e, *race);
     });
-    RaceManager::Results.reset();
+    RaceManager::ResetStaticPart();
     RaceManager::PlayerCarModel = CarModel::Vaz2107;
     RaceManager::PlayerCarColor = CarColor::Red;
     RaceManager::LapCount = laps;
@@ -84,8 +84,7 @@ struct TrackRace {
   }
   ~TrackRace() {
     engine.reset();
-    RaceManager::Results.reset();
-    RaceManager::RaceManagerObject.Reset();
+    RaceManager::ResetStaticPart();
   }
   RaceManager* Race() const { return RaceManager::RaceManagerObject.Get(); }
   int Cars() const {

@@ -38,8 +38,10 @@ set(GR_IMGUI_INCLUDE_DIR ${deps}/include/imgui)
 # Game code throws and catches (lookups, bad data); the libraries above do neither.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
-# LLVM 14's libc++ has coroutines under std::experimental only (platform/routine.hpp).
-add_compile_options(-Wno-deprecated-experimental-coroutine)
+# LLVM 14's libc++ has coroutines under std::experimental only (platform/routine.hpp), and
+# from_chars for integers only (platform/browser_charconv.hpp gives the rest).
+add_compile_options(-Wno-deprecated-experimental-coroutine
+                    "SHELL:-include ${CMAKE_SOURCE_DIR}/src/platform/browser_charconv.hpp")
 
 # The executable's link: the module, its data and the page. Called once garage-racer exists.
 function(gr_web_app target)
@@ -78,3 +80,9 @@ function(gr_web_app target)
   endforeach()
   add_custom_target(web-page ALL DEPENDS ${copies})
 endfunction()
+
+# The browser build's own additions to the standard library, checked under node by
+# tools/setup.sh web-test.
+add_executable(web_charconv_test ${CMAKE_SOURCE_DIR}/tests/web/charconv_test.cpp)
+# One file (node 20 would fetch a separate .wasm as a URL); the exit code is the verdict.
+target_link_options(web_charconv_test PRIVATE -sENVIRONMENT=node -sSINGLE_FILE=1 -sEXIT_RUNTIME=1)

@@ -3,8 +3,9 @@
 #
 #   bash tools/setup.sh            install, configure, build (build/)
 #   bash tools/setup.sh play ARGS  ... then start the game: ./build/garage-racer ARGS
-#   bash tools/setup.sh test       ... then run every test
+#   bash tools/setup.sh test       ... with warnings as errors, then run every test
 #   bash tools/setup.sh sanitize   install, build with AddressSanitizer + UBSan (build-asan/, Debug), run every test
+#   bash tools/setup.sh release    install, build the game alone optimised (build-release/, Release), warnings as errors
 #   bash tools/setup.sh web        install, build the browser version (build-web/) and serve it on 127.0.0.1
 #   bash tools/setup.sh web-test   ... and play it in headless Chromium instead (tests/web/browser_test.py)
 set -euo pipefail
@@ -89,7 +90,11 @@ mode=${1:-build}
 case "$mode" in
   build | play | test)
     install_packages
-    configure build RelWithDebInfo
+    if [[ "$mode" == test ]]; then
+      configure build RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+    else
+      configure build RelWithDebInfo
+    fi
     build build
     case "$mode" in
       play) exec ./build/garage-racer "$@" ;;
@@ -100,7 +105,7 @@ case "$mode" in
     install_packages
     # Unoptimised: it builds several times faster, and the sanitizers find the same faults.
     # Benchmarks say nothing under the sanitizers: they are not built.
-    configure build-asan Debug -DGR_SANITIZE=ON -DGR_BUILD_BENCH=OFF
+    configure build-asan Debug -DGR_SANITIZE=ON -DGR_BUILD_BENCH=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
     build build-asan
     asan=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}
     export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tools/lsan.supp:print_suppressions=0}
@@ -111,15 +116,22 @@ case "$mode" in
     ASAN_OPTIONS=$asan run_tests build-asan -E Window
     ASAN_OPTIONS=$asan:detect_leaks=0 run_tests build-asan -R Window
     ;;
+  release)
+    install_packages
+    # -O3 finds warnings the other builds do not (false positives among them); the tests ran in
+    # the other builds, so only the game is built here.
+    configure build-release Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DGR_BUILD_TESTS=OFF -DGR_BUILD_BENCH=OFF
+    cmake --build build-release -j "$(jobs_count)" --target garage-racer
+    ;;
   web | web-test)
     source tools/web.sh
     web_main "$mode" "$@"
     ;;
   -h | --help | help)
-    sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
     ;;
   *)
-    say "unknown step \"$mode\"; use play, test, sanitize, web or web-test (or nothing to just build)"
+    say "unknown step \"$mode\"; use play, test, sanitize, release, web or web-test (or nothing to just build)"
     exit 2
     ;;
 esac

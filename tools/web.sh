@@ -184,6 +184,9 @@ web_main() {
   web_build "$WEB_DEPS"
   case "$mode" in
     web) web_serve ;;
-    web-test) python3 tests/web/browser_test.py --site "$WEB_BUILD/site" "$@" ;;
+    web-test)
+      node "$WEB_BUILD/web_charconv_test.js"
+      python3 tests/web/browser_test.py --site "$WEB_BUILD/site" "$@"
+      ;;
   esac
 }

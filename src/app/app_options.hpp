@@ -17,8 +17,11 @@ struct AppOptions {
   /// Frames to run, then exit; 0 runs until the game quits. Absent: 600 headless, until quit windowed.
   std::optional<int64_t> frames;
   uint64_t seed = 1;
-  /// Headless frame step, seconds: 0 < step <= 1.
+  /// Headless frame step, seconds, from kShortestStep to kLongestStep. Below a tenth of a
+  /// millisecond a frame limit of simulated time needs more frames than can be counted.
   double step = 1.0 / 60.0;
+  static constexpr double kShortestStep = 0.0001;
+  static constexpr double kLongestStep = 1.0;
   /// Settings database; empty: GR_SETTINGS, else the default path. ":memory:" keeps nothing.
   std::string settingsPath;
   /// Forced language; absent: the device's language.

@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -42,5 +43,19 @@ std::optional<int> ParseCommandLine(CLI::App& app, AppOptions& options, int argc
 
 /// The one-line error form used for every bad input on the command line.
 void PrintUsageError(const std::string& message);
+/// The one-line warning form: an option that is taken but does nothing in this run.
+void PrintUsageWarning(const std::string& message);
+
+// Values of options, read strictly: an empty text, trailing characters or a value out of range
+// throw CLI::ValidationError naming the option and its real limits (CLI11's own conversions take
+// "" as 0 and saturate what does not fit).
+/// A whole number from `min` to `max`.
+int64_t WholeNumberValue(const std::string& option, const std::string& text, int64_t min, int64_t max);
+/// A number of seconds (decimal or with an exponent) from `min` to `max`; `minIncluded` says
+/// whether `min` itself is allowed.
+double SecondsValue(const std::string& option, const std::string& text, double min, bool minIncluded,
+                    double max);
+/// A text that must not be empty (a path, a name); `what` says what it names.
+std::string NonEmptyValue(const std::string& option, const std::string& text, const std::string& what);
 
 }  // namespace gr

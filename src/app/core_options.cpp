@@ -17,13 +17,9 @@ void AddCoreOptions(CLI::App& app, AppOptions& o) {
          "--scene", [&o](const std::string& name) { o.scene = name; },
          "scene to start (default: the garage menu, or \"Empty\" when there is none; see --list-scenes)")
       ->type_name("NAME");
-  app.add_option_function<int64_t>(
+  app.add_option_function<std::string>(
          "--frames",
-         [&o](const int64_t& n) {
-           if (n < 0)
-             throw CLI::ValidationError("--frames", "must be 0 or more (got " + std::to_string(n) + ")");
-           o.frames = n;
-         },
+         [&o](const std::string& text) { o.frames = WholeNumberValue("--frames", text, 0, INT64_MAX); },
          "frames to run, then exit; 0 runs until the game quits (default: 600 headless, until quit in a "
          "window)")
       ->type_name("N");
@@ -34,26 +30,26 @@ void AddCoreOptions(CLI::App& app, AppOptions& o) {
            uint64_t v = 0;
            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
            if (text.empty() || ec != std::errc() || end != text.data() + text.size())
-             throw CLI::ValidationError(
-                 "--seed", "must be a whole number from 0 to 18446744073709551615 (got " + text + ")");
+             throw CLI::ValidationError("--seed",
+                                        "must be a whole number from 0 to 18446744073709551615 (got " +
+                                            (text.empty() ? "an empty value" : "\"" + text + "\"") + ")");
            o.seed = v;
          },
          "seed of the random source (default 1); the same seed replays the same run")
       ->type_name("S");
-  app.add_option_function<double>(
+  app.add_option_function<std::string>(
          "--step",
-         [&o](const double& s) {
-           if (!(s > 0.0 && s <= 1.0))
-             throw CLI::ValidationError("--step", "must be more than 0 and at most 1 second (got " +
-                                                      CLI::detail::to_string(s) + ")");
-           o.step = s;
+         [&o](const std::string& text) {
+           o.step = SecondsValue("--step", text, AppOptions::kShortestStep, true, AppOptions::kLongestStep);
          },
-         "headless frame step in seconds, 0 < SECONDS <= 1 (default 1/60)")
+         "headless frame step in seconds, from 0.0001 to 1 (default 1/60)")
       ->type_name("SECONDS");
-  app.add_option("--settings", o.settingsPath,
-                 "settings database file (default: $GR_SETTINGS, else "
-                 "$XDG_DATA_HOME/garage-racer/settings.db; headless without either: memory only); "
-                 ":memory: keeps nothing")
+  app.add_option_function<std::string>(
+         "--settings",
+         [&o](const std::string& path) { o.settingsPath = NonEmptyValue("--settings", path, "a file path"); },
+         "settings database file (default: $GR_SETTINGS, else "
+         "$XDG_DATA_HOME/garage-racer/settings.db; headless without either: memory only); "
+         ":memory: keeps nothing")
       ->type_name("PATH");
   app.add_option_function<std::string>(
          "--lang", [&o](const std::string& code) { o.language = ParseLanguage(code); },
@@ -64,13 +60,28 @@ void AddCoreOptions(CLI::App& app, AppOptions& o) {
   app.add_flag("--list-scenes", o.listScenes, "print the names of the scenes and exit");
 }
 
+// Subcommands run instead of the normal start: one at a time, and never with a start scene.
+std::optional<std::string> ValidateCore(const CLI::App& app, const AppOptions& o) {
+  const std::vector<CLI::App*> subcommands = app.get_subcommands();
+  if (subcommands.size() > 1) {
+    std::string names;
+    for (const CLI::App* s : subcommands) names += (names.empty() ? "" : " and ") + s->get_name();
+    return "one subcommand at a time, got " + names;
+  }
+  if (!subcommands.empty() && o.scene)
+    return "--scene does not go with " + subcommands.front()->get_name() +
+           ", which loads the scenes it needs";
+  return std::nullopt;
+}
+
 std::optional<int> ListScenes(const CLI::App&, const AppOptions& o, Engine& engine) {
   if (!o.listScenes) return std::nullopt;
   for (auto& name : engine.SceneNames()) std::printf("%s\n", name.c_str());
   return 0;
 }
 
-const CommandLineRegistration registration{{.order = 0, .add = AddCoreOptions, .run = ListScenes}};
+const CommandLineRegistration registration{
+    {.order = 0, .add = AddCoreOptions, .validate = ValidateCore, .run = ListScenes}};
 
 }  // namespace
 

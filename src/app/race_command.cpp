@@ -6,6 +6,8 @@
 // starts with no settings, as when it is opened on its own. Headless, the race runs on the fixed
 // step until the player finishes: the results table is printed (or, with --json, the same as JSON)
 // and the exit code is 0; 3 when --max-seconds of simulated time ran out first; 2 for a bad value.
+// --stats drives on until every car has finished and adds the race report (harness/race_stats.hpp)
+// after the results; then 3 also says that some car had not finished within the limit.
 // Without --headless the race opens in a window.
 #include <fmt/format.h>
 
@@ -17,8 +19,8 @@
 #include "app/windowed.hpp"
 #include "cars/car_painter.hpp"
 #include "content/data/car_data.hpp"
-#include "harness/headless_race.hpp"
 #include "content/scenes/track_builder.hpp"
+#include "harness/headless_race.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
 #include "race/race_manager.hpp"
@@ -33,7 +35,11 @@ struct RaceCommandOptions {
   std::optional<double> maxSeconds;
   bool autopilot = false;
   bool json = false;
+  bool stats = false;
 };
+
+constexpr int64_t kMostLaps = 1000;
+constexpr double kMostSeconds = 1e7;
 
 RaceCommandOptions raceOptions;
 CLI::App* raceCommand = nullptr;
@@ -45,9 +51,21 @@ void AddRace(CLI::App& app, AppOptions&) {
   raceCommand->add_option("--track", o.track, "track scene (SceneDesert) or Track name (Desert)")
       ->required()
       ->type_name("NAME");
-  raceCommand->add_option("--laps", o.laps, "laps to drive, 1 or more")->type_name("N");
   raceCommand
-      ->add_option("--racers", o.racers, "cars on the grid, the player included (1 up to the grid's slots)")
+      ->add_option_function<std::string>(
+          "--laps",
+          [&o](const std::string& text) {
+            o.laps = static_cast<int>(WholeNumberValue("--laps", text, 1, kMostLaps));
+          },
+          "laps to drive, 1 to 1000")
+      ->type_name("N");
+  raceCommand
+      ->add_option_function<std::string>(
+          "--racers",
+          [&o](const std::string& text) {
+            o.racers = static_cast<int>(WholeNumberValue("--racers", text, 1, RaceManager::NamePoolSize + 1));
+          },
+          "cars on the grid, the player included (1 up to the grid's slots)")
       ->type_name("N");
   raceCommand->add_option("--car", o.car, "the player's car: Vaz2107, Vaz21099, VazNiva, Vaz2108 or Uaz469")
       ->type_name("MODEL");
@@ -55,10 +73,19 @@ void AddRace(CLI::App& app, AppOptions&) {
       ->type_name("COLOUR");
   raceCommand->add_option("--name", o.name, "the player's name in the results")->type_name("TEXT");
   raceCommand->add_option("--pursuit", o.pursuit, "police pursuit on or off")->type_name("on|off");
-  raceCommand->add_option("--max-seconds", o.maxSeconds, "limit of simulated seconds (default 3600)")
+  raceCommand
+      ->add_option_function<std::string>(
+          "--max-seconds",
+          [&o](const std::string& text) {
+            o.maxSeconds = SecondsValue("--max-seconds", text, 0.0, false, kMostSeconds);
+          },
+          "limit of simulated seconds, at most 10000000 (default 3600)")
       ->type_name("SECONDS");
   raceCommand->add_flag("--autopilot", o.autopilot, "the player's car drives itself from the start signal");
   raceCommand->add_flag("--json", o.json, "print the results as JSON");
+  raceCommand->add_flag(
+      "--stats", o.stats,
+      "drive on until every car has finished and report the race's figures after the results");
 }
 
 // The scene a --track value names, or an error.
@@ -76,9 +103,6 @@ std::optional<std::string> ValidateRace(const CLI::App&, const AppOptions& app) 
   const auto& o = raceOptions;
   std::string error;
   if (!SceneOf(o.track, error)) return error;
-  if (o.laps && (*o.laps < 1 || *o.laps > 1000))
-    return fmt::format("--laps must be 1 to 1000, got {}", *o.laps);
-  if (o.racers && *o.racers < 1) return fmt::format("--racers must be 1 or more, got {}", *o.racers);
   if (o.car) {
     try {
       CarModelByName(*o.car);
@@ -97,9 +121,10 @@ std::optional<std::string> ValidateRace(const CLI::App&, const AppOptions& app) 
   }
   if (o.pursuit && *o.pursuit != "on" && *o.pursuit != "off")
     return fmt::format("--pursuit takes on or off, got \"{}\"", *o.pursuit);
-  if (o.maxSeconds && !(*o.maxSeconds > 0.0 && *o.maxSeconds <= 1e7))
-    return fmt::format("--max-seconds must be more than 0, got {}", *o.maxSeconds);
-  if (!app.headless && (o.json || o.maxSeconds)) return "--json and --max-seconds need --headless";
+  if (!app.headless && (o.json || o.maxSeconds || o.stats))
+    return "--json, --stats and --max-seconds need --headless";
+  if (app.headless && app.frames)
+    return "--frames does not go with a headless race, which runs until the finish (--max-seconds limits it)";
   return std::nullopt;
 }
 
@@ -114,6 +139,7 @@ RaceRequest MakeRequest(const std::string& scene) {
   r.name = o.name;
   if (o.pursuit) r.pursuit = *o.pursuit == "on";
   r.autopilot = o.autopilot;
+  r.stats = o.stats;
   if (o.maxSeconds) r.maxSeconds = *o.maxSeconds;
   return r;
 }
@@ -153,7 +179,12 @@ std::optional<int> RunRace(const CLI::App&, const AppOptions& app, Engine& engin
   switch (outcome.end) {
     case RaceOutcome::End::Finished:
       std::fputs((raceOptions.json ? ResultsJson(outcome) : ResultsText(outcome)).c_str(), stdout);
-      return 0;
+      if (!outcome.stats) return 0;
+      if (!raceOptions.json) std::fputs(("\n" + RaceStatsText(*outcome.stats)).c_str(), stdout);
+      if (outcome.allFinished) return 0;
+      std::fprintf(stderr, "garage-racer: not every car finished within %g simulated seconds\n",
+                   request.maxSeconds);
+      return 3;
     case RaceOutcome::End::TimeLimit:
       std::fprintf(stderr, "garage-racer: the race did not finish within %g simulated seconds\n",
                    request.maxSeconds);

@@ -22,9 +22,19 @@ std::string& ScriptPath() {
 }
 
 void AddScriptOption(CLI::App& app, AppOptions&) {
-  app.add_option("--script", ScriptPath(),
-                 "play the automation script FILE from the start scene; headless, exit 0 when it passes")
+  app.add_option_function<std::string>(
+         "--script",
+         [](const std::string& path) { ScriptPath() = NonEmptyValue("--script", path, "a file path"); },
+         "play the automation script FILE from the start scene; headless, exit 0 when it passes")
       ->type_name("FILE");
+}
+
+std::optional<std::string> ValidateScript(const CLI::App& app, const AppOptions&) {
+  if (ScriptPath().empty()) return std::nullopt;
+  // A subcommand takes the run over, so the script would never play.
+  for (const CLI::App* s : app.get_subcommands())
+    return "--script plays from the start scene and does not go with " + s->get_name();
+  return std::nullopt;
 }
 
 std::optional<int> RunScript(const CLI::App&, const AppOptions& options, Engine& engine) {
@@ -64,7 +74,8 @@ std::optional<int> RunScript(const CLI::App&, const AppOptions& options, Engine&
   return 1;
 }
 
-const CommandLineRegistration registration{{.order = 50, .add = AddScriptOption, .run = RunScript}};
+const CommandLineRegistration registration{
+    {.order = 50, .add = AddScriptOption, .validate = ValidateScript, .run = RunScript}};
 
 }  // namespace
 }  // namespace gr

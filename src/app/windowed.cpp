@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <numeric>
 #include <string>
+#include <vector>
 
 #include "app/command_line.hpp"
 #include "app/display.hpp"
@@ -28,6 +29,8 @@ struct WindowCommandLine {
   std::string screenshot;
   bool frameStats = false;
   bool sizeGiven = false;
+  // Options that only change how the window draws; without a window they are said to do nothing.
+  std::vector<std::string> drawingOptions;
 };
 
 // The options' values; the run reads them (AppOptions belongs to the core options).
@@ -64,14 +67,24 @@ void AddWindowOptions(CLI::App& app, AppOptions&) {
          "window size in screen coordinates (default 1280x720)")
       ->type_name("WxH");
   app.add_flag_function(
-      "--no-vsync", [&c](int64_t) { c.window.vsync = false; },
+      "--no-vsync",
+      [&c](int64_t) {
+        c.window.vsync = false;
+        c.drawingOptions.push_back("--no-vsync");
+      },
       "present frames as fast as they are drawn (measuring frame times)");
   app.add_flag_function(
-      "--fullscreen", [&c](int64_t) { c.window.fullscreen = true; }, "start fullscreen (F11 toggles)");
+      "--fullscreen",
+      [&c](int64_t) {
+        c.window.fullscreen = true;
+        c.drawingOptions.push_back("--fullscreen");
+      },
+      "start fullscreen (F11 toggles)");
   app.add_option_function<std::string>(
          "--shadows",
          [&c](const std::string& mode) {
            c.window.shadowsChosen = true;
+           c.drawingOptions.push_back("--shadows");
            c.window.render.shadows = mode == "map"    ? ShadowMode::Map
                                      : mode == "blob" ? ShadowMode::Blob
                                                       : ShadowMode::None;
@@ -79,12 +92,18 @@ void AddWindowOptions(CLI::App& app, AppOptions&) {
          "sun shadows: a shadow map, blobs under the cars, or none (default map; blob on software GL)")
       ->check(CLI::IsMember({"map", "blob", "off"}).description(""))
       ->type_name("map|blob|off");
-  app.add_option("--screenshot", c.screenshot,
-                 "write the last frame as a PNG file and exit (with --frames N: after N frames; default 30)")
+  app.add_option_function<std::string>(
+         "--screenshot",
+         [&c](const std::string& path) { c.screenshot = NonEmptyValue("--screenshot", path, "a file path"); },
+         "write the last frame as a PNG file and exit (with --frames N: after N frames; default 30)")
       ->type_name("PATH");
   app.add_flag("--frame-stats", c.frameStats, "print frame-time figures when the window closes");
   app.add_flag_function(
-      "--show-frame-times", [&c](int64_t) { c.window.showFrameTimes = true; },
+      "--show-frame-times",
+      [&c](int64_t) {
+        c.window.showFrameTimes = true;
+        c.drawingOptions.push_back("--show-frame-times");
+      },
       "start with the frame-time readout on (F3 toggles)");
 }
 
@@ -93,6 +112,13 @@ std::optional<std::string> ValidateWindowOptions(const CLI::App&, const AppOptio
   if (o.headless && (!c.screenshot.empty() || c.sizeGiven || c.frameStats))
     return "--screenshot, --size and --frame-stats need a window (drop --headless)";
   if (!c.screenshot.empty() && o.frames && *o.frames == 0) return "--screenshot needs --frames of 1 or more";
+  if (o.headless && !c.drawingOptions.empty()) {
+    std::string list;
+    for (size_t i = 0; i < c.drawingOptions.size(); ++i)
+      list += (i == 0 ? "" : i + 1 == c.drawingOptions.size() ? " and " : ", ") + c.drawingOptions[i];
+    PrintUsageWarning(list + (c.drawingOptions.size() == 1 ? " does" : " do") +
+                      " nothing without a window (--headless); ignored");
+  }
   return std::nullopt;
 }
 
@@ -105,7 +131,7 @@ std::optional<int> RegisterTestScene(const CLI::App&, const AppOptions&, Engine&
 const CommandLineRegistration registration{
     {.order = 20, .add = AddWindowOptions, .validate = ValidateWindowOptions, .run = RegisterTestScene}};
 
-void PrintFrameStats(const FrameStats& stats, const RenderStats& last) {
+void PrintFrameStats(const FrameStats& stats) {
   // The first frames compile shaders and fill caches; they say nothing about the steady state.
   std::vector<double> v = stats.Intervals(10);
   if (v.empty()) {
@@ -119,12 +145,27 @@ void PrintFrameStats(const FrameStats& stats, const RenderStats& last) {
   };
   double mean = sum / static_cast<double>(v.size());
   std::printf(
-      "frame stats: %zu frames, mean %.3f ms (%.1f frames/s), median %.3f ms, p95 %.3f ms, worst %.3f ms\n",
-      v.size(), mean * 1e3, 1.0 / mean, pct(0.5) * 1e3, pct(0.95) * 1e3, v.back() * 1e3);
+      "frame stats: %zu frames, mean %.3f ms (%.1f frames/s), median %.3f ms, p95 %.3f ms, p99 %.3f ms, "
+      "worst "
+      "%.3f ms\n",
+      v.size(), mean * 1e3, 1.0 / mean, pct(0.5) * 1e3, pct(0.95) * 1e3, pct(0.99) * 1e3, v.back() * 1e3);
   std::printf("before presenting: mean %.3f ms a frame\n", stats.MeanWork(10) * 1e3);
-  std::printf("last frame: %d draw calls, %d shadow draw calls, %d meshes culled, %lld triangles\n",
-              last.drawCalls, last.shadowDrawCalls, last.meshesCulled,
-              static_cast<long long>(last.triangles));
+  // Triangles count the shadow pass's too.
+  const std::vector<FrameDrawn> drawn = stats.DrawnPerFrame(10);
+  double draws = 0, shadowDraws = 0, triangles = 0;
+  int maxDraws = 0;
+  int64_t maxTriangles = 0;
+  for (const auto& d : drawn) {
+    draws += d.draws;
+    shadowDraws += d.shadowDraws;
+    triangles += static_cast<double>(d.triangles);
+    maxDraws = std::max(maxDraws, d.draws);
+    maxTriangles = std::max(maxTriangles, d.triangles);
+  }
+  const double n = static_cast<double>(std::max<size_t>(drawn.size(), 1));
+  std::printf(
+      "per frame: %.1f draw calls (at most %d), %.1f shadow draw calls, %.0f triangles (at most %lld)\n",
+      draws / n, maxDraws, shadowDraws / n, triangles / n, static_cast<long long>(maxTriangles));
 }
 
 }  // namespace
@@ -168,7 +209,7 @@ int RunWindowed(Engine& engine, const AppOptions& options) {
         code = 1;
       }
     }
-    if (c.frameStats) PrintFrameStats(window.Stats(), window.GetRenderer().Stats());
+    if (c.frameStats) PrintFrameStats(window.Stats());
     window.Close();
     StopVideoSystem();
     return code;

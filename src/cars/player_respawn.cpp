@@ -1,15 +1,15 @@
 #include "cars/player_respawn.hpp"
 
+#include "cars/live_race.hpp"
 #include "platform/game_time.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/vehicle/route_tracker.hpp"
-#include "race/race_manager.hpp"
 
 namespace gr {
 
 void PlayerRespawn::Start() {
-  if (RaceManager* race = RaceManager::RaceManagerObject.Get())
-    if (SceneObject* button = race->RespawnButton.Get()) button->SetActive(false);
+  if (LiveRace* race = LiveRace::Current())
+    if (SceneObject* button = race->RespawnButtonObject()) button->SetActive(false);
 }
 
 bool PlayerRespawn::NeedsRespawn(const RoutePoint& progress, const SceneObject& car) {
@@ -20,10 +20,10 @@ bool PlayerRespawn::NeedsRespawn(const RoutePoint& progress, const SceneObject& 
 
 void PlayerRespawn::Update() {
   if (Time().frameCount % 150 != 0) return;
-  RaceManager* race = RaceManager::RaceManagerObject.Get();
+  LiveRace* race = LiveRace::Current();
   if (!race) return;
-  SceneObject* player = race->Player.Get();
-  SceneObject* button = race->RespawnButton.Get();
+  SceneObject* player = race->PlayerCar();
+  SceneObject* button = race->RespawnButtonObject();
   if (!player || !button) return;
   auto* tracker = player->GetComponent<RouteTracker>();
   if (!tracker) return;

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <optional>
 
+#include "cars/live_race.hpp"
 #include "platform/game_time.hpp"
 #include "platform/log.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/vehicle/ai_driver.hpp"
-#include "race/race_manager.hpp"
 
 namespace gr {
 
@@ -25,11 +25,11 @@ void Pursuit::Update() {
 
 void Pursuit::SetupCars() {
   cars.clear();
-  RaceManager* race = RaceManager::RaceManagerObject.Get();
+  LiveRace* race = LiveRace::Current();
   if (!race) return;
-  cars.push_back(race->Player);
+  cars.push_back(race->PlayerCar());
   if (!targetIsPlayer)
-    for (const auto& opponent : race->Opponents) cars.push_back(opponent);
+    for (const auto& opponent : race->OpponentCars()) cars.push_back(opponent);
 }
 
 void Pursuit::Replan() {
@@ -51,7 +51,7 @@ void Pursuit::Replan() {
   if (!candidates.empty() && candidates.front().distance < distanceThreshold) chosen = candidates.front().car;
 
   SceneObject* target = chosen;
-  if (!chosen || !RaceManager::IsPursuitOn) {
+  if (!chosen || !LiveRace::PursuitOn()) {
     target = GetScene().Find(RouteTargetName);
     if (!target) {
       // Without the route target there is nothing sound to steer at: keep the last target.

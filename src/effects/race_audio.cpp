@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "cars/siren.hpp"
-#include "platform/audio/audio_mixer.hpp"
+#include "platform/audio_mixer.hpp"
 #include "platform/engine.hpp"
 #include "platform/game_time.hpp"
 #include "platform/physics/rigid_body.hpp"

@@ -96,6 +96,8 @@ RaceOutcome RunHeadlessRace(Engine& engine, const RaceRequest& request) {
   const double begin = engine.Time().unscaledTime;
 
   PlayerAutopilot autopilot;
+  RaceStats stats;
+  const bool runOn = request.runOn || request.stats;
   bool playerDone = false;
   auto allDone = [&] {
     if (!Finished(race->Player.Get())) return false;
@@ -107,10 +109,11 @@ RaceOutcome RunHeadlessRace(Engine& engine, const RaceRequest& request) {
     engine.Frame(step);
     ++out.frames;
     if (request.autopilot) autopilot.Step(engine, *race);
+    if (request.stats) stats.Observe(*scene, *race, engine.Time().time);
     if (!playerDone && RaceManager::Results && Finished(race->Player.Get())) {
       playerDone = true;
       out.simulatedSeconds = engine.Time().unscaledTime - begin;
-      if (!request.runOn) break;
+      if (!runOn) break;
     }
     if (playerDone && allDone()) break;
     if (frame == 2 && !race->Player) return out;  // the set-up made no player car
@@ -119,6 +122,8 @@ RaceOutcome RunHeadlessRace(Engine& engine, const RaceRequest& request) {
   if (!playerDone) out.simulatedSeconds = out.stoppedAt;
   out.end = playerDone ? RaceOutcome::End::Finished : RaceOutcome::End::TimeLimit;
   out.respawns = autopilot.Respawns();
+  out.allFinished = allDone();
+  if (request.stats) out.stats = stats.Report(*race);
 
   if (SceneObject* player = race->Player.Get()) out.cars.push_back(Describe(*player, race->StartTime));
   for (auto& o : race->Opponents)
@@ -254,7 +259,9 @@ std::string ResultsJson(const RaceOutcome& outcome) {
     out += fmt::format("{}{{\"rank\": {}, \"name\": {}, \"time_ms\": {}}}", i == 0 ? "" : ", ", r.rank,
                        r.name ? JsonString(*r.name) : "null", ms);
   }
-  return out + "]}\n";
+  out += "]";
+  if (outcome.stats) out += ", \"stats\": " + RaceStatsJson(*outcome.stats);
+  return out + "}\n";
 }
 
 }  // namespace gr

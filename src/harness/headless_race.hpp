@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cars/car_catalogue.hpp"
+#include "harness/race_stats.hpp"
 #include "platform/wall_clock.hpp"
 
 namespace gr {
@@ -35,6 +36,8 @@ struct RaceRequest {
   /// After the player's finish, drive on until every opponent has finished too (within the limit),
   /// so that every car's own finish time is known.
   bool runOn = false;
+  /// Measure the race (RaceStats) and, as the figures need every finisher, drive on like `runOn`.
+  bool stats = false;
 };
 
 struct RaceRow {
@@ -68,6 +71,10 @@ struct RaceOutcome {
   int64_t frames = 0;
   /// Times the autopilot pressed the respawn button.
   int respawns = 0;
+  /// The race report, when asked for.
+  std::optional<RaceStatsReport> stats;
+  /// Every car of the grid finished before the run stopped.
+  bool allFinished = false;
 };
 
 /// The command's autopilot: from the start signal the player's own AiDriver drives (its UserDriver
@@ -93,7 +100,7 @@ RaceOutcome RunHeadlessRace(Engine& engine, const RaceRequest& request);
 /// The results table as text, one row per line: rank and name, then the time, in columns.
 std::string ResultsText(const RaceOutcome& outcome);
 /// The results as JSON: {"results": [{"rank": 1, "name": "...", "time_ms": 123456}, ...]}.
-/// An absent name is null.
+/// An absent name is null. With a race report, a "stats" object (RaceStatsJson) follows "results".
 std::string ResultsJson(const RaceOutcome& outcome);
 /// `text` as a JSON string literal, quotes included.
 std::string JsonString(const std::string& text);

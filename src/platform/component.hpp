@@ -2,7 +2,9 @@
 #pragma once
 
 #include <any>
+#include <cstdint>
 #include <string_view>
+#include <typeinfo>
 
 #include "platform/object.hpp"
 #include "platform/routine.hpp"
@@ -58,10 +60,21 @@ class Component : public Object {
   /// with the component.
   void StartRoutine(Routine routine);
 
+  /// Unique in the process once the component is added to an object (0 before): tells a new
+  /// component from a removed one that had the same address.
+  uint64_t Serial() const { return serial_; }
+
+ protected:
+  /// The kind under which the scene lists this component when it is added (`Scene::Listed`), or
+  /// nullptr. The renderer and the screen UI find what they draw on these lists instead of
+  /// walking the tree and asking every component what it is.
+  virtual const std::type_info* ListedKind() const { return nullptr; }
+
  private:
   friend class SceneObject;
   friend class Scene;
   SceneObject* owner_ = nullptr;
+  uint64_t serial_ = 0;
   bool enabled_ = true;
   bool started_ = false;
 };

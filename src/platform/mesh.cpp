@@ -21,11 +21,13 @@ const std::vector<MaterialPtr>& MeshRenderer::InstanceMaterials() {
     for (auto& m : materials_)
       if (m) m = std::make_shared<Material>(*m);
     instanced_ = true;
+    ++revision_;
   }
   return materials_;
 }
 
 void MeshRenderer::SetMaterial(MaterialPtr m) {
+  ++revision_;
   if (materials_.empty())
     materials_.push_back(std::move(m));
   else

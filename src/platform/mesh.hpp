@@ -39,21 +39,34 @@ class MeshRenderer : public Component {
       : mesh_(std::move(mesh)), materials_(std::move(materials)) {}
 
   const MeshPtr& GetMesh() const { return mesh_; }
-  void SetMesh(MeshPtr m) { mesh_ = std::move(m); }
+  void SetMesh(MeshPtr m) {
+    mesh_ = std::move(m);
+    ++revision_;
+  }
   /// The material list, one per slot, as a copy the caller may change and write back.
   std::vector<MaterialPtr> GetMaterials() const { return materials_; }
   const std::vector<MaterialPtr>& Materials() const { return materials_; }
-  void SetMaterials(std::vector<MaterialPtr> m) { materials_ = std::move(m); }
+  void SetMaterials(std::vector<MaterialPtr> m) {
+    materials_ = std::move(m);
+    ++revision_;
+  }
   /// This renderer's own copies of its materials (made once), so a change affects it alone.
   const std::vector<MaterialPtr>& InstanceMaterials();
   /// Sets the material of slot 0 (the renderer's main material).
   void SetMaterial(MaterialPtr m);
   size_t SlotCount() const { return materials_.size(); }
+  /// Changes whenever the mesh or the material list is replaced (the renderer's merged meshes
+  /// are rebuilt then; a material's own colour may change at any time).
+  uint32_t Revision() const { return revision_; }
   bool castShadow = true;
+
+ protected:
+  const std::type_info* ListedKind() const override { return &typeid(MeshRenderer); }
 
  private:
   MeshPtr mesh_;
   std::vector<MaterialPtr> materials_;
+  uint32_t revision_ = 0;
   bool instanced_ = false;
 };
 
@@ -62,6 +75,9 @@ class Camera : public Component {
   float fieldOfView = 60.0f;  // vertical, degrees
   float nearPlane = 0.3f;
   float farPlane = 1500.0f;
+
+ protected:
+  const std::type_info* ListedKind() const override { return &typeid(Camera); }
 };
 
 }  // namespace gr

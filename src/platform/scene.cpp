@@ -19,6 +19,9 @@ const std::string& Template::Name() const {
 }
 
 namespace {
+uint64_t nextSceneSerial = 1;
+uint64_t nextComponentSerial = 1;
+
 // A component that throws is switched off with one log line: the frame loop and the rest of the
 // scene go on, as players expect of a game rather than a crash.
 template <class Fn>
@@ -33,7 +36,8 @@ void Guarded(Component* c, const char* what, Fn&& call) {
 }
 }  // namespace
 
-Scene::Scene(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {}
+Scene::Scene(Engine& engine, std::string name)
+    : engine_(&engine), name_(std::move(name)), serial_(nextSceneSerial++) {}
 
 Scene::~Scene() {
   EndAll();
@@ -96,7 +100,14 @@ std::vector<SceneObject*> Scene::AllObjects() const {
   return out;
 }
 
-void Scene::RegisterComponent(Component* c) { pendingStart_.push_back(c); }
+void Scene::RegisterComponent(Component* c) {
+  c->serial_ = nextComponentSerial++;
+  pendingStart_.push_back(c);
+  if (const std::type_info* kind = c->ListedKind()) {
+    lists_[std::type_index(*kind)].push_back(c);
+    ++listRevision_;
+  }
+}
 
 void Scene::NotifyRemoved() { anyRemoved_ = true; }
 
@@ -195,6 +206,8 @@ void Scene::Cleanup() {
     if (!o->removed_ && o->parent_ && o->parent_->removed_) o->RemoveSubtree();
   std::erase_if(running_, [](Component* c) { return c->removed_; });
   std::erase_if(pendingStart_, [](Component* c) { return c->removed_; });
+  for (auto& [kind, list] : lists_)
+    if (std::erase_if(list, [](Component* c) { return c->removed_; }) > 0) ++listRevision_;
   std::erase_if(routines_, [](const RunningRoutine& r) { return !r.owner; });
   std::erase_if(roots_, [](SceneObject* o) { return o->removed_; });
   for (auto& o : objects_) {
@@ -215,6 +228,8 @@ void Scene::EndAll() {
   pendingStart_.clear();
   running_.clear();
   delayed_.clear();
+  lists_.clear();
+  ++listRevision_;
 }
 
 }  // namespace gr

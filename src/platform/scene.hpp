@@ -2,7 +2,9 @@
 // delayed removals, routines and per-scene systems (physics).
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,6 +48,48 @@ class SceneSystem {
   virtual void Step(Scene& scene, const GameTime& time) = 0;
 };
 
+/// A scene's list of the components of one listed kind (Component::ListedKind), read as `T`.
+/// Removed components stay on it, no longer Alive(), until the end of the frame.
+template <class T>
+class ComponentList {
+ public:
+  explicit ComponentList(const std::vector<Component*>* items) : items_(items) {}
+  size_t size() const { return items_ ? items_->size() : 0; }
+  bool empty() const { return size() == 0; }
+  T* operator[](size_t i) const { return static_cast<T*>((*items_)[i]); }
+
+  class iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = T*;
+    using difference_type = std::ptrdiff_t;
+    using pointer = T* const*;
+    using reference = T*;
+    iterator() = default;
+    explicit iterator(Component* const* p) : p_(p) {}
+    T* operator*() const { return static_cast<T*>(*p_); }
+    iterator& operator++() {
+      ++p_;
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator old = *this;
+      ++p_;
+      return old;
+    }
+    bool operator==(const iterator& o) const { return p_ == o.p_; }
+    bool operator!=(const iterator& o) const { return p_ != o.p_; }
+
+   private:
+    Component* const* p_ = nullptr;
+  };
+  iterator begin() const { return iterator(items_ ? items_->data() : nullptr); }
+  iterator end() const { return iterator(items_ ? items_->data() + items_->size() : nullptr); }
+
+ private:
+  const std::vector<Component*>* items_;
+};
+
 /// Look, light and fog of a scene, read by the renderer.
 struct SceneEnvironment {
   Color skyTop{0.35f, 0.55f, 0.85f, 1.0f};
@@ -84,6 +128,18 @@ class Scene {
   /// Every live object, in creation order.
   std::vector<SceneObject*> AllObjects() const;
   size_t ObjectCount() const { return objects_.size(); }
+
+  /// The components of a listed kind (MeshRenderer, Camera, WorldTextLabel, Canvas, DrawGroup,
+  /// BlobShadow), in the order they were added.
+  template <class T>
+  ComponentList<T> Listed() const {
+    auto it = lists_.find(std::type_index(typeid(T)));
+    return ComponentList<T>(it == lists_.end() ? nullptr : &it->second);
+  }
+  /// Changes whenever a listed component is added or a removed one leaves its list.
+  uint64_t ListRevision() const { return listRevision_; }
+  /// Unique among the scenes made in this process (an address may be reused by the next scene).
+  uint64_t Serial() const { return serial_; }
 
   /// The system of that kind, created on first use.
   template <class T>
@@ -145,6 +201,9 @@ class Scene {
   std::unordered_map<std::type_index, std::unique_ptr<SceneSystem>> systems_;
   std::vector<SceneSystem*> systemOrder_;
   std::function<bool(const Template&)> copyFails_;
+  std::unordered_map<std::type_index, std::vector<Component*>> lists_;
+  uint64_t listRevision_ = 1;
+  uint64_t serial_;
   bool anyRemoved_ = false;
   uint64_t activityEpoch_ = 1;  // see SceneObject::ActiveInHierarchy
   bool ending_ = false;

@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -120,15 +119,45 @@ bool ReadImmutable(const std::string& path, Values& values) {
   return ok;
 }
 
-// Whether new files can be made beside `path` (SQLite's journal needs that), found without
-// writing to the store itself.
-bool FolderWritable(const std::string& path) {
-  const std::string probe = path + "-probe";
-  std::FILE* f = std::fopen(probe.c_str(), "wx");
-  if (!f) return errno == EEXIST && std::remove(probe.c_str()) == 0 && FolderWritable(path);
-  std::fclose(f);
-  std::remove(probe.c_str());
-  return true;
+// The one statement every save runs, once per value.
+constexpr const char* kUpsert =
+    "INSERT INTO settings (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+
+enum class WriteCheck { Writable, ReadOnly, BadTable };
+
+// Whether a save can work, asked of SQLite itself: the save's own upsert, in a transaction that is
+// rolled back, so nothing changes. It answers at once whether the file and its folder take a write
+// (a rollback journal is made beside the file on the first changed page) and whether the settings
+// table takes the upsert (no key constraint, a key of another type, a view). Another game saving
+// at the same moment is no answer either way: the file counts as writable and Flush retries.
+WriteCheck CheckWrite(sqlite3* db, std::string& why) {
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, kUpsert, -1, &st, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_bind_text(st, 1, "settings write check", -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, 2, "", -1, SQLITE_STATIC);
+    rc = sqlite3_step(st);
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+  }
+  if (rc != SQLITE_OK) why = sqlite3_errmsg(db);
+  sqlite3_finalize(st);
+  if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  switch (rc & 0xff) {
+    case SQLITE_OK:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_FULL:  // the disk may have room by the next save; Flush says so when it fails
+      return WriteCheck::Writable;
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_IOERR:
+      return WriteCheck::ReadOnly;
+    default:  // SQLITE_ERROR, SQLITE_MISMATCH, SQLITE_CONSTRAINT, ...: the table is not one we can use
+      return WriteCheck::BadTable;
+  }
 }
 
 // Opens `path`, reading every value into `values`. On ReadOnly the values are those of the file;
@@ -155,26 +184,42 @@ OpenResult OpenFile(const std::string& path, sqlite3*& opened, Values& values, s
     values.clear();
     return read;
   }
-  if (sqlite3_db_readonly(db, "main") == 1 || !FolderWritable(path)) {
-    why = sqlite3_db_readonly(db, "main") == 1 ? "the file is write-protected"
-                                               : "its folder is write-protected";
+  if (sqlite3_db_readonly(db, "main") == 1) {
+    why = "the file is write-protected";
     sqlite3_close(db);
     return OpenResult::ReadOnly;
   }
-  // WAL: a flush is one synced append, and a reader never blocks the writer. Without it (a file
-  // system that cannot share memory) the rollback journal does the same job, only slower.
-  sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
   rc = sqlite3_exec(
       db, "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)", nullptr,
       nullptr, nullptr);
-  if (rc != SQLITE_OK) {
+  const int primary = rc & 0xff;
+  if (rc != SQLITE_OK && primary != SQLITE_READONLY && primary != SQLITE_CANTOPEN) {
     why = sqlite3_errmsg(db);
     sqlite3_close(db);
     values.clear();
     return IsBrokenCode(rc) ? OpenResult::Broken : OpenResult::Unusable;
   }
-  opened = db;
-  return OpenResult::Ok;
+  switch (CheckWrite(db, why)) {
+    case WriteCheck::Writable:
+      // WAL: a flush is one synced append, and a reader never blocks the writer. Without it (a
+      // file system that cannot share memory, a folder that refuses the side files) the rollback
+      // journal does the same job, only slower. Switched after the check, so a file that is
+      // moved aside is kept as it was found.
+      sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+      opened = db;
+      return OpenResult::Ok;
+    case WriteCheck::ReadOnly:
+      why = "it cannot be written: " + why;
+      sqlite3_close(db);
+      return OpenResult::ReadOnly;
+    case WriteCheck::BadTable:
+      why = "its settings table cannot be saved to: " + why;
+      sqlite3_close(db);
+      values.clear();
+      return OpenResult::Broken;
+  }
+  sqlite3_close(db);
+  return OpenResult::Unusable;
 }
 
 // Moves the file (and SQLite's side files, which belong to it) to a free ".broken" name.
@@ -226,11 +271,11 @@ SettingsStore::SettingsStore(const std::string& path) : impl_(std::make_unique<I
   impl_->values.clear();
   std::string aside, moveWhy;
   if (!MoveAside(path, aside, moveWhy)) {
-    Log::Warn("settings file " + path + " is not a readable settings database (" + why +
+    Log::Warn("settings file " + path + " is not a usable settings database (" + why +
               ") and cannot be moved aside (" + moveWhy + "); settings are kept in memory for this run");
     return;
   }
-  Log::Warn("settings file " + path + " was not a readable settings database (" + why + "); moved it to " +
+  Log::Warn("settings file " + path + " was not a usable settings database (" + why + "); moved it to " +
             aside + " and started with empty settings");
   if (OpenFile(path, impl_->db, impl_->values, why) != OpenResult::Ok) {
     impl_->values.clear();
@@ -264,11 +309,7 @@ void SettingsStore::Flush() {
   if (m.unflushed.empty()) return;
   sqlite3_stmt* st = nullptr;
   int rc = sqlite3_exec(m.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-  if (rc == SQLITE_OK)
-    rc = sqlite3_prepare_v2(m.db,
-                            "INSERT INTO settings (key, value) VALUES (?1, ?2) "
-                            "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                            -1, &st, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(m.db, kUpsert, -1, &st, nullptr);
   for (auto it = m.unflushed.begin(); rc == SQLITE_OK && it != m.unflushed.end(); ++it) {
     sqlite3_bind_text(st, 1, it->first.data(), static_cast<int>(it->first.size()), SQLITE_STATIC);
     sqlite3_bind_text(st, 2, it->second.data(), static_cast<int>(it->second.size()), SQLITE_STATIC);
@@ -293,15 +334,14 @@ void SettingsStore::Flush() {
 
 std::string SettingsStore::DefaultPath() {
   if (const char* env = std::getenv("GR_SETTINGS"); env && *env) return env;
-  std::string base;
   // The XDG base directory rules ignore a relative XDG_DATA_HOME.
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
-    base = xdg;
-  else if (const char* home = std::getenv("HOME"); home && *home)
-    base = std::string(home) + "/.local/share";
-  else
-    base = ".";
-  return base + "/garage-racer/settings.db";
+  // Each case builds its own string: assigning the one-character literal "." to a std::string makes
+  // g++ 12 at -O3 report a false -Wrestrict inside the string's copy (GCC bug 105329).
+  constexpr const char* kFile = "/garage-racer/settings.db";
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return std::string(xdg) + kFile;
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::string(home) + "/.local/share" + kFile;
+  return std::string(".") + kFile;
 }
 
 }  // namespace gr

@@ -1,6 +1,7 @@
 #include "platform/ui_script.hpp"
 
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -350,11 +351,24 @@ void UiScript::Load(std::string_view text) {
 }
 
 void UiScript::LoadFile(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (ec || !fs::exists(status)) throw UiScriptError("there is no script file " + Quoted(path));
+  if (fs::is_directory(status)) throw UiScriptError(Quoted(path) + " is a folder, not a script file");
+  // A device, a pipe or a socket can be endless (/dev/zero): only files are scripts.
+  if (!fs::is_regular_file(status)) throw UiScriptError(Quoted(path) + " is not a regular file");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw UiScriptError("cannot read the script file " + Quoted(path));
-  std::ostringstream text;
-  text << in.rdbuf();
-  Load(text.str());
+  // Read one byte past the limit, so a file that grows while it is read is refused all the same.
+  std::string text(kMaxFileBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(in.gcount()));
+  if (in.bad()) throw UiScriptError("cannot read the script file " + Quoted(path));
+  if (text.size() > kMaxFileBytes)
+    throw UiScriptError(Quoted(path) + " is larger than a script may be (" + std::to_string(kMaxFileBytes) +
+                        " bytes)");
+  Load(text);
 }
 
 const std::vector<UiScript::Step>& UiScript::Steps() const { return state_->steps; }

@@ -99,8 +99,10 @@ class UiScript {
 
   /// Parses a script text; throws UiScriptError "line N: ..." for the first bad line.
   void Load(std::string_view text);
-  /// Reads and parses a file; a file that cannot be read throws UiScriptError naming it.
+  /// Reads and parses a file. Anything but a regular file of at most kMaxFileBytes (a folder, a
+  /// device, a pipe), or a file that cannot be read, throws UiScriptError naming it.
   void LoadFile(const std::string& path);
+  static constexpr size_t kMaxFileBytes = 1 << 20;
   const std::vector<Step>& Steps() const;
 
   /// Runs the steps from the engine's frames from now on. The engine must outlive the runs'

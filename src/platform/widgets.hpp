@@ -26,6 +26,9 @@ class Canvas : public Component {
   float referenceHeight = 720.0f;
   /// Higher sorts on top.
   int sortOrder = 0;
+
+ protected:
+  const std::type_info* ListedKind() const override { return &typeid(Canvas); }
 };
 
 /// A widget's rectangle relative to its parent's (the screen for a canvas root).
@@ -78,6 +81,9 @@ class WorldTextLabel : public Component {
   std::string text;
   float fontSize = 48.0f;  // screen pixels at 10 units from the camera
   Color color{1, 1, 1, 1};
+
+ protected:
+  const std::type_info* ListedKind() const override { return &typeid(WorldTextLabel); }
 };
 
 // --- image and opacity

@@ -3,56 +3,30 @@
 #include <algorithm>
 #include <limits>
 
-#include "cars/siren.hpp"
-#include "platform/game_time.hpp"
-#include "platform/map_widget.hpp"
-#include "platform/scene.hpp"
-#include "platform/vehicle/waypoint_route.hpp"
-#include "platform/widgets.hpp"
-#include "race/race_manager.hpp"
-
 namespace gr {
 
-void Minimap::Start() { Build(); }
-
-bool Minimap::Build() {
-  auto* widget = Owner().GetComponent<MapWidget>();
-  RaceManager* rm = RaceManager::RaceManagerObject.Get();
-  SceneObject* wp = rm ? rm->Waypoints.Get() : nullptr;
-  auto* route = wp ? wp->GetComponent<WaypointRoute>() : nullptr;
-  if (!widget || !route || route->Samples().empty()) return false;
-  float aspect = 1.0f;
-  if (auto* r = Owner().GetComponent<UiRect>(); r && r->size.y > 0.0f) aspect = r->size.x / r->size.y;
-  projection_ = MinimapProjection::Fit(route->Samples(), aspect);
-  widget->outline.clear();
-  const auto& samples = route->Samples();
-  size_t stride = std::max<size_t>(1, samples.size() / 160);  // a few hundred points is plenty
-  for (size_t i = 0; i < samples.size(); i += stride)
-    widget->outline.push_back(projection_.ToMap(samples[i]));
-  if (police.empty()) {
-    std::vector<Siren*> sirens;
-    for (auto* root : GetScene().Roots()) root->GetComponentsInChildren<Siren>(sirens);
-    for (auto* s : sirens) police.emplace_back(&s->Owner());
+MinimapProjection MinimapProjection::Fit(const std::vector<Vec3>& points, float aspect, float margin) {
+  MinimapProjection p;
+  p.aspect = aspect > 0.0f ? aspect : 1.0f;
+  if (points.empty()) return p;
+  Vec2 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+  for (auto& q : points) {
+    lo = glm::min(lo, Vec2(q.x, q.z));
+    hi = glm::max(hi, Vec2(q.x, q.z));
   }
-  built_ = true;
-  return true;
+  p.center = (lo + hi) * 0.5f;
+  Vec2 extent = glm::max(hi - lo, Vec2(1e-3f));
+  float usable = 1.0f - 2.0f * std::clamp(margin, 0.0f, 0.45f);
+  // One world unit must cover the same pixels across and down: x is measured in widths, y in heights.
+  float sx = usable / extent.x;
+  float sy = usable / (extent.y * p.aspect);
+  p.scale = std::min(sx, sy);
+  return p;
 }
 
-void Minimap::Update() {
-  if (!built_ && !Build()) return;
-  if (period > 1 && Time().frameCount % period != 0) return;
-  auto* widget = Owner().GetComponent<MapWidget>();
-  RaceManager* rm = RaceManager::RaceManagerObject.Get();
-  if (!widget || !rm) return;
-  widget->dots.clear();
-  for (auto& ref : rm->Opponents)
-    if (SceneObject* car = ref.Get())
-      widget->dots.push_back({projection_.ToMap(car->Position()), {0.95f, 0.3f, 0.2f, 1}, 4.0f});
-  for (auto& ref : police)
-    if (SceneObject* car = ref.Get())
-      widget->dots.push_back({projection_.ToMap(car->Position()), {0.2f, 0.45f, 1.0f, 1}, 4.5f});
-  if (SceneObject* p = rm->Player.Get())
-    widget->dots.push_back({projection_.ToMap(p->Position()), {1.0f, 0.9f, 0.1f, 1}, 6.5f});
+Vec2 MinimapProjection::ToMap(const Vec3& world) const {
+  Vec2 d = Vec2(world.x, world.z) - center;
+  return {0.5f + d.x * scale, 0.5f - d.y * scale * aspect};
 }
 
 }  // namespace gr

@@ -64,14 +64,3 @@ void RaceManager::OnClickRespawn() {
 }
 
 }  // namespace gr
-
-namespace gr {
-
-void RaceManager::OnClickRestart() {
-  Engine& engine = GetEngine();
-  engine.SetTimeScale(1.0f);  // as the exit does: the new race must not start paused
-  // The race settings are static and stay as they are, so the same race starts again.
-  engine.LoadScene(GetScene().Name());
-}
-
-}  // namespace gr

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "localisation/localizer.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
 #include "platform/physics/rigid_body.hpp"
@@ -15,7 +14,6 @@
 #include "platform/widgets.hpp"
 #include "race/lap_counter.hpp"
 #include "race/race_manager.hpp"
-#include "race/visible_counter_cell.hpp"
 
 namespace gr {
 
@@ -35,7 +33,6 @@ void RaceManager::Update() {
   if (!RaceManagerObject) RaceManagerObject = this;
   UpdateStandings();
   UpdateReadouts();
-  UpdateLapTimer();
   CountdownStep();
 }
 
@@ -123,29 +120,6 @@ void RaceManager::StartSignal() {
     Log::Write(describe(pivot->Position()));
   }
   StartTime = GetEngine().Clock().Now();
-  lapTimes.Begin(*StartTime);
-}
-
-void RaceManager::UpdateLapTimer() {
-  TextLabel* label = LabelOf(LapTimerText);
-  LapCounter* counter = CounterOf(Player);
-  if (!counter) return;
-  const WallTime now = GetEngine().Clock().Now();
-  // Laps the player has swept so far; a finished car's timer stops at its finish.
-  const float swept = std::floor(counter->TrackedPathAngle / 360.0f);
-  const int laps = swept > 0.0f ? static_cast<int>(std::min(swept, counter->LapsToDo)) : 0;
-  const WallTime at = counter->EndTime ? *counter->EndTime : now;
-  lapTimes.Update(at, laps);
-  if (!label) return;
-  if (!lapTimes.Started()) {
-    label->text.clear();
-    return;
-  }
-  const std::string current = VisibleCounterCell::FormatRaceTime(lapTimes.Current(at));
-  const auto best = lapTimes.Best();
-  label->text = fmt::format("{0} {1}\n{2} {3}", Localizer::GetTranslation("Lap time"), current,
-                            Localizer::GetTranslation("Best lap"),
-                            best ? VisibleCounterCell::FormatRaceTime(*best) : std::string("--:--.---"));
 }
 
 void RaceManager::CreateRaceText(const std::string& text, const std::string& nextState) {

@@ -12,6 +12,11 @@
 
 namespace gr {
 
+RaceManager::RaceManager() {
+  // The car components find the race through LiveRace; no controller can be live before one exists.
+  LiveRace::Provide([]() -> LiveRace* { return RaceManagerObject.Get(); }, [] { return IsPursuitOn; });
+}
+
 SceneObject* RaceManager::GetLapCenter() {
   RaceManager* race = RaceManagerObject.Get();
   return race ? race->LapCenter.Get() : nullptr;
@@ -24,6 +29,18 @@ SceneObject* RaceManager::GetLapStart() {
 
 void RaceManager::StopRaceAndShowResults() {
   if (RaceManager* race = RaceManagerObject.Get()) race->StopRaceShowResults();
+}
+
+void RaceManager::ResetStaticPart() {
+  Results.reset();
+  RaceManagerObject.Reset();
+  PlayerCarModel.reset();
+  PlayerCarColor.reset();
+  LapCount = 0;
+  RacersCount = 0;
+  PlayerName.reset();
+  IsPursuitOn = false;
+  ResultEstimated.clear();
 }
 
 void RaceManager::NormalizeSettings(size_t gridSlots) {

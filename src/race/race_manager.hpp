@@ -1,6 +1,7 @@
 // RaceManager: the race controller of a track scene — set-up, race loop with countdown and HUD,
 // pause/exit/respawn buttons, results — and its static part, the race settings and results
-// that outlive scene loads.
+// that outlive scene loads. The screen's additions around these rules (lap timer, best times,
+// minimap, restart) are RaceHud's, which reads this state.
 //
 // Sections: scene references; per-race state; static part (RaceSettings); operations.
 #pragma once
@@ -15,11 +16,11 @@
 #include <vector>
 
 #include "cars/car_catalogue.hpp"
+#include "cars/live_race.hpp"
 #include "platform/component.hpp"
 #include "platform/object.hpp"
 #include "platform/scene.hpp"
 #include "platform/wall_clock.hpp"
-#include "race/lap_times.hpp"
 
 namespace gr {
 
@@ -27,8 +28,10 @@ class SceneObject;
 class WaypointRoute;
 class LapCounter;
 
-class RaceManager : public Component {
+class RaceManager : public Component, public LiveRace {
  public:
+  RaceManager();
+
   // --- scene references, wired by the track scene (Player and Opponents are filled by the set-up)
   Template TextTemplate;
   Ref<SceneObject> Player;
@@ -52,15 +55,6 @@ class RaceManager : public Component {
   Ref<SceneObject> MenuPanel;
   Ref<SceneObject> AccelButton, BrakeButton, LeftButton, RightButton;
   Ref<SceneObject> RespawnButton;
-  // Additions around the race rules, each optional (absent in a scene that has none):
-  /// Restart buttons in the pause menu and on the results panel: the same race again.
-  Ref<SceneObject> ButtonRestart, ButtonRestartResults;
-  /// Text label under the lap read-out: the running lap's time and the best lap.
-  Ref<SceneObject> LapTimerText;
-  /// Text label on the results panel: the stored best for this track and lap count, or "New best!".
-  Ref<SceneObject> BestTimeText;
-  /// Shown on the results panel when a row's time is an estimate, saying what its marker means.
-  Ref<SceneObject> EstimateFootnote;
 
   // --- static part: the race settings and results
   /// One finished race's row: the name shown and the race time.
@@ -73,12 +67,9 @@ class RaceManager : public Component {
   static inline int32_t RacersCount = 0;
   static inline std::optional<std::string> PlayerName;
   static inline bool IsPursuitOn = false;
-  /// Per row of Results: the time is an estimate (that opponent was still racing).
+  /// Per row of Results: the time is an estimate (that opponent was still racing). Kept with the
+  /// results because only the results step knows which times it estimated; the HUD reads it.
   static inline std::vector<bool> ResultEstimated;
-  /// The player's time of the last race beat the stored best of its track and lap count.
-  static inline bool NewBestTime = false;
-  /// The marker shown beside an estimated time.
-  static inline const std::string EstimateMarker = "*";
 
   // --- static entries usable from any component
   /// The LapCenter of the live race controller, or nullptr when none is set.
@@ -91,6 +82,9 @@ class RaceManager : public Component {
   /// racer (none or fewer gives two), and no more racers than `gridSlots` or than the name pool
   /// has opponents for (each cut is logged).
   static void NormalizeSettings(size_t gridSlots);
+  /// Puts the whole static part back as at program start: no results, no live controller, no
+  /// settings handed over (tests and tools that run several races in one process).
+  static void ResetStaticPart();
   /// Names in the opponents' name pool.
   static constexpr int32_t NamePoolSize = 20;
 
@@ -121,9 +115,11 @@ class RaceManager : public Component {
   /// Puts the player's car 2 units above its progress point, facing along the route; nothing
   /// without a player car or its RouteTracker.
   void OnClickRespawn();
-  /// Starts the same race again with the same settings, time scale back at 1 as the exit does.
-  void OnClickRestart();
-  const LapTimes& PlayerLapTimes() const { return lapTimes; }
+
+  // what the car components read (LiveRace)
+  SceneObject* PlayerCar() const override { return Player.Get(); }
+  const std::vector<Ref<SceneObject>>& OpponentCars() const override { return Opponents; }
+  SceneObject* RespawnButtonObject() const override { return RespawnButton.Get(); }
 
   // read-only views for the HUD, sound and tests
   float TimeLeft() const { return timeLeft; }
@@ -140,8 +136,6 @@ class RaceManager : public Component {
   void UpdateReadouts();
   void CountdownStep();
   void StartSignal();
-  void UpdateLapTimer();
-  void ShowBestTime(const std::optional<Duration>& playerTime);
 
   float timeLeft = 0.0f;
   std::string state;
@@ -152,7 +146,6 @@ class RaceManager : public Component {
   std::string lapText, positionText, kphText;
   int playerPosition = 0;
   int rankedCount = 0;
-  LapTimes lapTimes;
   std::vector<LapCounter*> standings;  // kept between frames so ranking allocates nothing
 };
 

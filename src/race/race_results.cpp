@@ -1,20 +1,13 @@
 // RaceManager's results step: every car's time, fastest first, and the results panel.
-#include <fmt/format.h>
-
 #include <algorithm>
 
 #include "ads/ads.hpp"
-#include "localisation/localizer.hpp"
 #include "platform/engine.hpp"
 #include "platform/random.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_object.hpp"
-#include "platform/settings_store.hpp"
-#include "platform/widgets.hpp"
-#include "race/best_times.hpp"
 #include "race/lap_counter.hpp"
 #include "race/race_manager.hpp"
-#include "race/visible_counter_cell.hpp"
 
 namespace gr {
 
@@ -48,21 +41,16 @@ void RaceManager::StopRaceShowResults() {
   std::stable_sort(rows.begin(), rows.end(),
                    [](const Row& a, const Row& b) { return a.entry.second < b.entry.second; });
   ResultEstimated.clear();
-  bool anyEstimate = false;
   for (auto& r : rows) {
     Results->push_back(std::move(r.entry));
     ResultEstimated.push_back(r.estimated);
-    anyEstimate = anyEstimate || r.estimated;
   }
-  if (SceneObject* o = EstimateFootnote.Get()) o->SetActive(anyEstimate);
-  ShowBestTime(playerCounter && playerCounter->EndTime ? std::optional<Duration>(playerTime) : std::nullopt);
 
   auto hide = [](const Ref<SceneObject>& object) {
     if (SceneObject* o = object.Get()) o->SetActive(false);
   };
   if (SceneObject* o = RaceResults.Get()) o->SetActive(true);
   hide(LapPositionText);
-  hide(LapTimerText);
   hide(SpeedText);
   hide(Speedometer);
   hide(AccelButton);
@@ -71,25 +59,6 @@ void RaceManager::StopRaceShowResults() {
   hide(RightButton);
   if (SceneObject* button = RespawnButton.Get())
     if (SceneObject* parent = button->Parent()) parent->SetActive(false);
-}
-
-void RaceManager::ShowBestTime(const std::optional<Duration>& playerTime) {
-  NewBestTime = false;
-  SceneObject* o = BestTimeText.Get();
-  TextLabel* label = o ? o->GetComponent<TextLabel>() : nullptr;
-  if (!label) return;  // a scene without the read-out keeps no records either
-  SettingsStore& store = GetEngine().Settings();
-  const std::string& scene = GetScene().Name();
-  const std::optional<Duration> before = BestTimes::Get(store, scene, LapCount);
-  if (playerTime) NewBestTime = BestTimes::Record(store, scene, LapCount, *playerTime);
-  if (NewBestTime) {
-    label->text = Localizer::GetTranslation("New best!");
-  } else if (before) {
-    label->text = fmt::format("{0} {1}", Localizer::GetTranslation("Best time"),
-                              VisibleCounterCell::FormatRaceTime(*before));
-  } else {
-    label->text.clear();
-  }
 }
 
 std::string RaceManager::GetRandomUniqueNickName() {

@@ -44,8 +44,6 @@ void RaceManager::WireButtons() {
   wire(ButtonExit, &RaceManager::OnClickExit);
   wire(ButtonOk, &RaceManager::OnClickExit);
   wire(RespawnButton, &RaceManager::OnClickRespawn);
-  wire(ButtonRestart, &RaceManager::OnClickRestart);
-  wire(ButtonRestartResults, &RaceManager::OnClickRestart);
 }
 
 void RaceManager::Start() {
@@ -53,8 +51,6 @@ void RaceManager::Start() {
   NormalizeSettings(Places.size());
   Results.reset();
   ResultEstimated.clear();
-  NewBestTime = false;
-  if (SceneObject* o = EstimateFootnote.Get()) o->SetActive(false);
 
   lapText = Localizer::GetTranslation("Lap");
   positionText = Localizer::GetTranslation("Position");

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "race/race_hud.hpp"
 #include "race/race_manager.hpp"
 
 namespace gr {
@@ -40,7 +41,7 @@ void VisibleCounterCell::SetRowNumber(int rowNumber) {
     const bool mark = held && static_cast<size_t>(rowNumber) < estimated.size() &&
                       estimated[static_cast<size_t>(rowNumber)];
     if (mark)
-      label->text = RaceManager::EstimateMarker;
+      label->text = RaceHud::EstimateMarker;
     else
       label->text.clear();
   }

@@ -30,7 +30,8 @@ Outcome Game(const std::string& args, const std::string& env = "") {
   const fs::path base =
       fs::temp_directory_path() / ("gr_cli_" + std::to_string(getpid()) + "_" + std::to_string(count++));
   const std::string out = base.string() + ".out", err = base.string() + ".err";
-  const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY GR_SETTINGS=:memory: " + env +
+  // The timeout only guards against a run that never ends (an option read as "run for ever").
+  const std::string cmd = "timeout -k 10 300 env -u DISPLAY -u WAYLAND_DISPLAY GR_SETTINGS=:memory: " + env +
                           " " GR_BINARY_DIR "/garage-racer " + args + " >" + out + " 2>" + err +
                           " </dev/null";
   Outcome r;
@@ -83,6 +84,66 @@ TEST(CommandLine, BadOptionsAndValuesAreOneLineAndExitCode2) {
   }
 }
 
+// Each names the option and, for a number, its real limits; nothing runs.
+TEST(CommandLine, EmptyAndOutOfRangeValuesAreRefusedWithTheirLimits) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"--headless --frames \"\"", "--frames: must be a whole number from 0 to 9223372036854775807"},
+      {"--headless --frames 99999999999999999999", "from 0 to 9223372036854775807"},
+      {"--headless --frames 12x", "--frames"},
+      {"--headless --step \"\"", "--step: must be at least 0.0001 and at most 1 second"},
+      {"--headless --step 1e-17", "at least 0.0001"},
+      {"--headless --seed \"\"", "--seed"},
+      {"--headless --settings \"\"", "--settings: needs a file path"},
+      {"--screenshot \"\"", "--screenshot: needs a file path"},
+      {"--headless --script \"\"", "--script: needs a file path"},
+      {"--headless --script /dev/zero", "not a regular file"},
+      {"--headless --script /", "is a folder"},
+      {"race --headless --track Desert --laps \"\"", "--laps: must be a whole number from 1 to 1000"},
+      {"race --headless --track Desert --laps 99999999999", "from 1 to 1000"},
+      {"race --headless --track Desert --racers \"\"", "--racers: must be a whole number from 1 to 21"},
+      {"race --headless --track Desert --max-seconds \"\"", "more than 0 and at most 10000000 seconds"},
+      {"race --headless --track Desert --max-seconds 1e8", "at most 10000000 seconds"},
+      {"soak --races \"\"", "--races"},
+  };
+  for (auto& [args, mentions] : cases) {
+    Outcome r = Game(args);
+    EXPECT_EQ(r.code, 2) << args << "\n" << r.err;
+    EXPECT_EQ(r.ErrLines(), 1) << args << "\n" << r.err;
+    EXPECT_NE(r.err.find(mentions), std::string::npos) << args << "\n" << r.err;
+    EXPECT_EQ(r.out, "") << args;
+  }
+}
+
+TEST(CommandLine, OptionsThatCannotWorkTogetherAreRefused) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"--headless --script /dev/null race --track Desert", "--script"},
+      {"--headless --script /dev/null soak --races 1", "--script"},
+      {"--headless --scene SceneDesert race --track Desert", "--scene"},
+      {"--scene SceneMainMenu soak --races 1", "--scene"},
+      {"race --headless --track Desert soak --races 1", "one subcommand at a time"},
+      {"soak --races 1 race --track Desert", "one subcommand at a time"},
+      {"race --headless --track Desert --frames 10", "--frames"},
+      {"soak --races 1 --frames 10", "--frames"},
+  };
+  for (auto& [args, mentions] : cases) {
+    Outcome r = Game(args);
+    EXPECT_EQ(r.code, 2) << args << "\n" << r.err;
+    EXPECT_EQ(r.ErrLines(), 1) << args << "\n" << r.err;
+    EXPECT_NE(r.err.find(mentions), std::string::npos) << args << "\n" << r.err;
+    EXPECT_EQ(r.out, "") << args << " ran:\n" << r.out;
+  }
+}
+
+TEST(CommandLine, WindowDrawingOptionsWithoutAWindowGetOneWarningLine) {
+  Outcome r =
+      Game("--headless --scene Empty --frames 2 --no-vsync --fullscreen --shadows off --show-frame-times");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.ErrLines(), 1) << r.err;
+  for (const char* option : {"--no-vsync", "--fullscreen", "--shadows", "--show-frame-times"})
+    EXPECT_NE(r.err.find(option), std::string::npos) << r.err;
+  EXPECT_EQ(Game("--headless --scene Empty --frames 2").err, "");
+}
+
 TEST(CommandLine, HeadlessRunsItsFramesAndExits0) {
   for (const char* args :
        {"--headless --frames 600", "--headless --frames 600 --scene Empty",
@@ -91,6 +152,19 @@ TEST(CommandLine, HeadlessRunsItsFramesAndExits0) {
     Outcome r = Game(args);
     EXPECT_EQ(r.code, 0) << args << "\n" << r.err;
   }
+}
+
+TEST(CommandLine, SoakRunsWhateverTmpdirSays) {
+  const fs::path file = fs::temp_directory_path() / ("gr_cli_tmpdir_file_" + std::to_string(getpid()));
+  std::ofstream(file) << "not a folder";
+  for (const std::string& tmpdir : std::vector<std::string>{"/nonexistent/gr-tmp", "", file.string()}) {
+    Outcome r = Game("soak --races 1 --max-laps 1 --max-racers 1", "TMPDIR=\"" + tmpdir + "\"");
+    EXPECT_EQ(r.code, 0) << "TMPDIR=" << tmpdir << "\n" << r.err;
+    EXPECT_NE(r.out.find("1 races, 0 failures"), std::string::npos) << r.out;
+    EXPECT_LE(r.ErrLines(), 1) << r.err;
+  }
+  EXPECT_FALSE(fs::exists("/nonexistent/gr-tmp"));
+  fs::remove(file);
 }
 
 TEST(CommandLine, WithoutADisplayTheGameSaysSoInOneLineAndExits1) {
@@ -116,6 +190,25 @@ TEST(CommandLine, ListScenesNamesTheBuiltInScene) {
   Outcome r = Game("--list-scenes");
   EXPECT_EQ(r.code, 0);
   EXPECT_NE(("\n" + r.out).find("\nEmpty\n"), std::string::npos) << r.out;
+}
+
+TEST(CommandLine, RaceStatsFollowTheResultsAndNeedHeadless) {
+  const std::string race = "race --track SceneMountain --laps 1 --racers 3 --autopilot --stats";
+  Outcome text = Game("--headless " + race);
+  EXPECT_EQ(text.code, 0) << text.err;
+  const size_t figures = text.out.find("\n\nplace changes after lap 1: ");
+  EXPECT_NE(figures, std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("(3 of 3 racers finished)", figures), std::string::npos) << text.out;
+
+  Outcome json = Game("--headless " + race + " --json");
+  EXPECT_EQ(json.code, 0) << json.err;
+  EXPECT_EQ(json.out.rfind("{\"results\": [", 0), 0u) << json.out;
+  EXPECT_NE(json.out.find("], \"stats\": {\"place_changes_after_lap1\": "), std::string::npos) << json.out;
+
+  Outcome windowed = Game(race);
+  EXPECT_EQ(windowed.code, 2);
+  EXPECT_EQ(windowed.ErrLines(), 1) << windowed.err;
+  EXPECT_NE(windowed.err.find("--stats"), std::string::npos) << windowed.err;
 }
 
 }  // namespace

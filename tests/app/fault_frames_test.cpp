@@ -46,8 +46,7 @@ class TrackFaults : public ::testing::Test {
  protected:
   void SetUp() override {
     Log::Clear();
-    RaceManager::Results.reset();
-    RaceManager::RaceManagerObject.Reset();
+    RaceManager::ResetStaticPart();
     RaceManager::PlayerCarModel = CarModel::VazNiva;
     RaceManager::PlayerCarColor = CarColor::Blue;
     RaceManager::LapCount = 1;
@@ -57,8 +56,7 @@ class TrackFaults : public ::testing::Test {
   }
   void TearDown() override {
     engine.reset();
-    RaceManager::Results.reset();
-    RaceManager::RaceManagerObject.Reset();
+    RaceManager::ResetStaticPart();
   }
 
   // Builds the track scene; `tweak` runs on it before its first frame (the set-up).

@@ -70,13 +70,11 @@ class StoredMenuValues : public ::testing::Test {
  protected:
   void SetUp() override {
     Log::Clear();
-    RaceManager::PlayerName.reset();
-    RaceManager::Results.reset();
+    RaceManager::ResetStaticPart();
   }
   void TearDown() override {
     engine.reset();
-    RaceManager::RaceManagerObject.Reset();
-    RaceManager::Results.reset();
+    RaceManager::ResetStaticPart();
   }
 
   // A fresh game whose store holds `value` under `key`, in the garage menu after its start-up.

@@ -2,6 +2,7 @@
 // and touches that reach the widgets' listeners, Esc as the pause button, the immediate-mode GUI,
 // Cyrillic glyphs in the font atlas, and the shaders on an OpenGL ES 3.0 context.
 // Skipped when Xvfb is not installed.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "app/window_xvfb.hpp"
+#include "cars/car_painter.hpp"
 #include "content/content.hpp"
 #include "platform/engine.hpp"
 #include "platform/immediate_gui.hpp"
@@ -19,6 +21,7 @@
 #include "platform/scene.hpp"
 #include "platform/widgets.hpp"
 #include "platform/window/game_window.hpp"
+#include "race/race_manager.hpp"
 
 namespace {
 // Set once this process opened a window of its own.
@@ -377,6 +380,87 @@ TEST_F(InProcessWindow, ShadersBuildOnAnEsContext) {
   Frames(1);
   ASSERT_NE(window->Capture(), nullptr);
   EXPECT_GT(window->GetRenderer().Stats().drawCalls, 3);
+}
+
+// Draws the current scene again, as it stands, and reads the picture back.
+std::vector<uint8_t> DrawAgain(Renderer& renderer, Scene& scene, int w, int h) {
+  renderer.Render(scene, w, h);
+  std::vector<uint8_t> pixels;
+  ReadFramebuffer(w, h, pixels);
+  return pixels;
+}
+
+// Share of the pixels that differ by more than a few levels in any channel.
+double Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  size_t n = 0;
+  for (size_t i = 0; i + 3 < a.size(); i += 4)
+    for (size_t c = 0; c < 3; ++c)
+      if (std::abs(static_cast<int>(a[i + c]) - static_cast<int>(b[i + c])) > 8) {
+        ++n;
+        break;
+      }
+  return static_cast<double>(n) / static_cast<double>(a.size() / 4);
+}
+
+TEST_F(InProcessWindow, MergedDrawingShowsWhatDrawingEachRendererOnItsOwnShows) {
+  RegisterContent(*engine);
+  RaceManager::PlayerCarModel = CarModel::Vaz2107;
+  RaceManager::PlayerCarColor = CarColor::Red;
+  struct Restore {
+    ~Restore() {
+      RaceManager::PlayerCarModel.reset();
+      RaceManager::PlayerCarColor.reset();
+      RaceManager::Results.reset();
+      RaceManager::RaceManagerObject.Reset();
+    }
+  } restore;
+  Open("SceneRodnyeProstory");
+  Frames(30);  // the grid is filled and the cars are painted
+  Scene& scene = *engine->CurrentScene();
+  RaceManager* race = RaceManager::RaceManagerObject.Get();
+  ASSERT_NE(race, nullptr);
+  SceneObject* player = race->Player.Get();
+  ASSERT_NE(player, nullptr);
+  // The window's renderer merges and keeps its merged meshes from frame to frame; a second one
+  // in the same context draws every renderer on its own.
+  Renderer& merging = window->GetRenderer();
+  Renderer single(RenderOptions{.merge = false});
+  std::string err;
+  ASSERT_TRUE(single.Init(ShaderDialect::Desktop330, &err)) << err;
+  struct Release {
+    Renderer& r;
+    ~Release() { r.Shutdown(); }
+  } release{single};
+  const int w = window->DrawableWidth(), h = window->DrawableHeight();
+
+  // The same frame both ways, after each change the game makes.
+  auto compare = [&](const char* what) {
+    std::vector<uint8_t> merged = DrawAgain(merging, scene, w, h);
+    std::vector<uint8_t> alone = DrawAgain(single, scene, w, h);
+    EXPECT_LT(Differing(merged, alone), 0.005) << what;
+    EXPECT_LT(merging.Stats().drawCalls * 3, single.Stats().drawCalls) << what;
+    EXPECT_GT(merging.Stats().triangles, 0) << what;
+    return merged;
+  };
+  for (ShadowMode mode : {ShadowMode::Blob, ShadowMode::Map}) {
+    merging.Options().shadows = single.Options().shadows = mode;
+    const std::vector<uint8_t> before = compare("the grid");
+    // Repainting slot by slot, hiding one part, hiding a piece of the scenery.
+    CarPainter::Paint(CarModel::Vaz2107, *player, CarColor::Green);
+    const std::vector<uint8_t> painted = compare("repainted");
+    EXPECT_GT(Differing(before, painted), 0.003) << "the player's car in front of the camera changed colour";
+    SceneObject* bonnet = player->FindDescendant("bonnet_ok");
+    ASSERT_NE(bonnet, nullptr);
+    bonnet->SetActive(false);
+    compare("without its bonnet");
+    bonnet->SetActive(true);
+    SceneObject* gantry = scene.Find("StartGantry");
+    ASSERT_NE(gantry, nullptr);
+    gantry->SetActive(false);
+    compare("without the gantry");
+    gantry->SetActive(true);
+    CarPainter::Paint(CarModel::Vaz2107, *player, CarColor::Red);
+  }
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST(RespawnWatchTest, DistanceAndOrientation) {
 class RespawnWatch : public ::testing::Test {
  protected:
   void SetUp() override {
-    RaceManager::RaceManagerObject.Reset();
+    RaceManager::ResetStaticPart();
     engine.RegisterScene("S", [this](Scene& s) {
       SceneObject* world = s.CreateObject("World");
       race = world->AddComponent<RaceManager>();
@@ -79,7 +79,7 @@ class RespawnWatch : public ::testing::Test {
     car->SetPosition(route->PointAt(0.25f * route->Length()).position);
     RaceManager::RaceManagerObject = race;
   }
-  void TearDown() override { RaceManager::RaceManagerObject.Reset(); }
+  void TearDown() override { RaceManager::ResetStaticPart(); }
   void RunToFrame(int64_t n) {
     while (engine.Time().frameCount < n) engine.Frame(1.0 / 60.0);
   }

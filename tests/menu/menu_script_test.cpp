@@ -55,12 +55,7 @@ class MenuScriptTest : public ::testing::Test {
     for (const char* name : kColorNames)
       Resources::RegisterMaterial(std::string("Material") + name,
                                   MakeMaterial(std::string("Material") + name, {1, 1, 1, 1}));
-    RaceManager::PlayerCarModel.reset();
-    RaceManager::PlayerCarColor.reset();
-    RaceManager::LapCount = 0;
-    RaceManager::RacersCount = 0;
-    RaceManager::PlayerName.reset();
-    RaceManager::IsPursuitOn = false;
+    RaceManager::ResetStaticPart();
     Localizer::dictionary.reset();
     Localizer::currentLanguage.reset();
     engine->RegisterScene("Menu", [this](Scene& s) { Build(s); });

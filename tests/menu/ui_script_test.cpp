@@ -2,6 +2,11 @@
 #include "platform/ui_script.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "menu/game_script_commands.hpp"
 #include "platform/engine.hpp"
@@ -54,6 +59,48 @@ TEST(UiScriptParse, WordsQuotesAndRestText) {
   EXPECT_EQ(steps[2].args, (std::vector<std::string>{"Name", ""}));
   EXPECT_EQ(steps[3].args, (std::vector<std::string>{"My Label", ""}));
   EXPECT_THROW(script.LoadFile("/nonexistent/script.txt"), UiScriptError);
+}
+
+TEST(UiScriptParse, OnlyRegularFilesOfASaneSizeAreRead) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(::testing::TempDir()) / ("gr_script_files_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path fifo = dir / "pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);  // opening it to read would wait for a writer for ever
+  const fs::path big = dir / "big.txt";
+  {
+    std::ofstream out(big, std::ios::binary);
+    const std::string comment = "# " + std::string(1021, 'x') + "\n";  // 1 KiB a line
+    for (size_t i = 0; i <= UiScript::kMaxFileBytes / comment.size(); ++i) out << comment;
+  }
+  const fs::path atLimit = dir / "at_limit.txt";
+  {
+    std::ofstream out(atLimit, std::ios::binary);
+    out << "wait 1\n# " << std::string(UiScript::kMaxFileBytes - 10, 'x') << '\n';
+  }
+  ASSERT_EQ(fs::file_size(atLimit), UiScript::kMaxFileBytes);
+  const std::pair<std::string, const char*> refused[] = {
+      {"/dev/zero", "is not a regular file"},
+      {dir.string(), "is a folder"},
+      {fifo.string(), "is not a regular file"},
+      {big.string(), "is larger than a script may be"},
+      {(dir / "missing.txt").string(), "there is no script file"},
+  };
+  for (auto& [path, says] : refused) {
+    UiScript script;
+    try {
+      script.LoadFile(path);
+      ADD_FAILURE() << "read " << path;
+    } catch (const UiScriptError& e) {
+      EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << path << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    }
+  }
+  UiScript script;
+  script.LoadFile(atLimit.string());
+  EXPECT_EQ(script.Steps().size(), 1u);
+  fs::remove_all(dir);
 }
 
 class UiScriptRunTest : public ::testing::Test {

@@ -66,14 +66,14 @@ TEST(RenderCulling, CullItemsKeepsOrderAndCounts) {
   std::vector<DrawItem> in(4), out;
   const float zs[] = {10.0f, -10.0f, 30.0f, 900.0f};
   for (int i = 0; i < 4; ++i) {
-    in[i].slot = static_cast<uint32_t>(i);
+    in[i].first = static_cast<uint32_t>(i);
     in[i].boundsMin = {-1, 0, zs[i] - 1};
     in[i].boundsMax = {1, 2, zs[i] + 1};
   }
   EXPECT_EQ(CullItems(f, in, out), 2);
   ASSERT_EQ(out.size(), 2u);
-  EXPECT_EQ(out[0].slot, 0u);
-  EXPECT_EQ(out[1].slot, 2u);
+  EXPECT_EQ(out[0].first, 0u);
+  EXPECT_EQ(out[1].first, 2u);
 }
 
 }  // namespace

@@ -19,9 +19,9 @@ TEST(RenderShaders, BodiesUseNoDesktopOnlyConstructs) {
                           "samplerBuffer",  "double",         "dvec",           "gl_ClipDistance",
                           "layout(binding", "gl_PrimitiveID", "textureQueryLod"};
   // ES has no implicit int-to-float conversion: every literal is written as a float, except
-  // the attribute and output locations.
+  // the attribute and output locations and the sizes of uniform arrays.
   const std::regex intLiteral(R"((^|[^\w.])\d+([^\w.]|$))");
-  const std::regex location(R"(layout\(location = \d+\))");
+  const std::regex location(R"(layout\(location = \d+\)|\w\[\d+\];)");
   const std::regex comment(R"(//[^\n]*)");
   for (const ShaderBodies* b : kAll) {
     for (std::string_view body : {b->vertex, b->fragment}) {

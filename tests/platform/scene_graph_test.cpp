@@ -5,6 +5,7 @@
 #include <any>
 
 #include "platform/engine.hpp"
+#include "platform/mesh.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_object.hpp"
 
@@ -174,6 +175,49 @@ TEST_F(SceneGraph, TemplateCopiesArePlacedAndAFailedCopyYieldsNothing) {
   const size_t before = scene().ObjectCount();
   EXPECT_EQ(scene().Instantiate(car, {}, Quat(1, 0, 0, 0)), nullptr);
   EXPECT_EQ(scene().ObjectCount(), before);
+}
+
+TEST_F(SceneGraph, ListedComponentsAreOnTheSceneListsUntilTheFrameEndsAfterTheirRemoval) {
+  auto* a = scene().CreateObject("A");
+  auto* b = scene().CreateObject("B", a);
+  const uint64_t before = scene().ListRevision();
+  auto* ra = a->AddComponent<MeshRenderer>();
+  auto* rb = b->AddComponent<MeshRenderer>();
+  auto* cam = b->AddComponent<Camera>();
+  a->AddComponent<Component>();  // not a listed kind
+  EXPECT_NE(scene().ListRevision(), before);
+  auto list = [&] {
+    auto l = scene().Listed<MeshRenderer>();
+    return std::vector<MeshRenderer*>(l.begin(), l.end());
+  };
+  EXPECT_EQ(list(), (std::vector<MeshRenderer*>{ra, rb}));
+  ASSERT_EQ(scene().Listed<Camera>().size(), 1u);
+  EXPECT_EQ(scene().Listed<Camera>()[0], cam);
+  EXPECT_NE(ra->Serial(), rb->Serial());
+
+  // Removed ones read as gone at once and leave the list when the frame ends.
+  b->Destroy();
+  EXPECT_FALSE(rb->Alive());
+  EXPECT_EQ(list().size(), 2u);
+  const uint64_t removedAt = scene().ListRevision();
+  engine.RunFrames(1);
+  EXPECT_EQ(list(), (std::vector<MeshRenderer*>{ra}));
+  EXPECT_TRUE(scene().Listed<Camera>().empty());
+  EXPECT_NE(scene().ListRevision(), removedAt);
+  const uint64_t quiet = scene().ListRevision();
+  engine.RunFrames(2);
+  EXPECT_EQ(scene().ListRevision(), quiet) << "nothing came or went";
+
+  // An object born under a removed one never lists its components; a new scene starts empty.
+  a->Destroy();
+  auto* late = scene().CreateObject("Late", a);
+  late->AddComponent<MeshRenderer>();
+  engine.RunFrames(1);
+  EXPECT_TRUE(scene().Listed<MeshRenderer>().empty());
+  const uint64_t oldScene = scene().Serial();
+  engine.LoadSceneNow("S");
+  EXPECT_NE(scene().Serial(), oldScene);
+  EXPECT_TRUE(scene().Listed<MeshRenderer>().empty());
 }
 
 }  // namespace

@@ -214,6 +214,94 @@ TEST_F(SettingsStoreTest, AnotherDatabaseAtThePathIsNotTakenForOurs) {
   EXPECT_EQ(LogLinesContaining(".broken"), 1);
 }
 
+TEST_F(SettingsStoreTest, ASettingsTableThatCannotTakeASaveIsMovedAsideLikeADamagedFile) {
+  // Each is a database SQLite reads well, with a "settings" the save's upsert cannot write to.
+  const std::pair<const char*, const char*> schemas[] = {
+      {"no key constraint",
+       "CREATE TABLE settings (key TEXT, value TEXT); INSERT INTO settings VALUES ('PlayerName', 'Old')"},
+      {"an integer key", "CREATE TABLE settings (key INTEGER PRIMARY KEY, value TEXT)"},
+      {"a view",
+       "CREATE TABLE kept (k TEXT, v TEXT); CREATE VIEW settings AS SELECT k AS key, v AS value FROM kept"},
+  };
+  int round = 0;
+  for (auto [what, sql] : schemas) {
+    SCOPED_TRACE(what);
+    fs::remove(path);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    const std::string before = ReadBytes(path);
+    Log::Clear();
+    {
+      SettingsStore s(path);
+      EXPECT_TRUE(s.Persistent());
+      s.Set("CarColorIndex", "2");
+      s.Flush();
+      s.Flush();
+    }
+    const std::string aside = path + ".broken" + (round++ ? std::to_string(round - 1) : "");
+    ASSERT_EQ(Log::Lines().size(), 1u) << "one line, and no save that keeps failing";
+    EXPECT_NE(Log::Lines()[0].find(aside), std::string::npos) << Log::Lines()[0];
+    EXPECT_TRUE(ReadBytes(aside) == before) << "the file is kept as it was";
+    SettingsStore again(path);
+    EXPECT_EQ(again.Get("CarColorIndex"), "2");
+    EXPECT_EQ(again.Get("PlayerName"), "");
+  }
+}
+
+TEST_F(SettingsStoreTest, WritabilityIsAskedOfTheDatabaseNotOfFilesBesideIt) {
+  // Whatever else stands beside the file (here what another game's check could leave for a moment),
+  // a writable file in a writable folder is saved to.
+  MakeStore({{"LapsCountIndex", "1"}});
+  fs::create_directories(path + "-probe/busy");
+  Log::Clear();
+  {
+    SettingsStore s(path);
+    EXPECT_TRUE(s.Persistent());
+    s.Set("LapsCountIndex", "2");
+    s.Flush();
+  }
+  EXPECT_TRUE(Log::Lines().empty());
+  EXPECT_EQ(SettingsStore(path).Get("LapsCountIndex"), "2");
+}
+
+TEST_F(SettingsStoreTest, GamesStartingTogetherOnOneFileAllSave) {
+  MakeStore({{"PlayerName", "P"}});
+  constexpr int kGames = 16;
+  int gate[2];
+  ASSERT_EQ(pipe(gate), 0);
+  std::vector<pid_t> games;
+  std::fflush(nullptr);
+  for (int i = 0; i < kGames; ++i) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      alarm(60);
+      close(gate[1]);
+      char c;
+      [[maybe_unused]] ssize_t n = read(gate[0], &c, 1);  // all start when the gate closes
+      SettingsStore s(path);
+      s.Set("Game" + std::to_string(i), "saved");
+      s.Flush();
+      _exit(s.Persistent() ? 0 : 1);
+    }
+    games.push_back(pid);
+  }
+  close(gate[0]);
+  close(gate[1]);
+  int persistent = 0;
+  for (pid_t pid : games) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    persistent += WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  EXPECT_EQ(persistent, kGames);
+  SettingsStore s(path);
+  for (int i = 0; i < kGames; ++i) EXPECT_EQ(s.Get("Game" + std::to_string(i)), "saved") << i;
+  EXPECT_FALSE(fs::exists(path + ".broken"));
+}
+
 TEST_F(SettingsStoreTest, AFolderInThePlaceOfTheFileFallsBackToMemoryAndIsLeftAlone) {
   fs::create_directories(path);
   SettingsStore s(path);

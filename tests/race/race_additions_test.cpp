@@ -1,8 +1,10 @@
-// The lap timer, best times, restart and estimate marker around the race rules.
+// The HUD's additions around the race rules: lap timer, best times, restart, estimate marker.
 #include <gtest/gtest.h>
 
+#include "platform/map_widget.hpp"
 #include "platform/settings_store.hpp"
 #include "race/best_times.hpp"
+#include "race/race_hud.hpp"
 #include "race_fixture.hpp"
 
 namespace gr::test {
@@ -12,6 +14,8 @@ using std::chrono::milliseconds;
 class RaceAdditions : public RaceFixture {
  protected:
   SceneObject *timer = nullptr, *best = nullptr, *footnote = nullptr, *restart = nullptr;
+  SceneObject* map = nullptr;
+  RaceHud* hud = nullptr;
 
   void StartWithExtras(int racers) {
     RaceManager::RacersCount = racers;
@@ -26,18 +30,26 @@ class RaceAdditions : public RaceFixture {
       footnote->AddComponent<TextLabel>("* still racing: time estimated");
       restart = s.CreateObject("ButtonRestart", objs.menuPanel);
       restart->AddComponent<Button>();
-      objs.race->LapTimerText = timer;
-      objs.race->BestTimeText = best;
-      objs.race->EstimateFootnote = footnote;
-      objs.race->ButtonRestart = restart;
+      hud = s.CreateObject("Hud")->AddComponent<RaceHud>();
+      hud->Race = objs.race;
+      hud->LapTimerText = timer;
+      hud->BestTimeText = best;
+      hud->EstimateFootnote = footnote;
+      hud->ButtonRestart = restart;
+      map = s.CreateObject("Map");
+      map->AddComponent<UiRect>()->size = {200.0f, 100.0f};
+      map->AddComponent<MapWidget>();
+      hud->MinimapView = map;
     });
     ASSERT_TRUE(RunUntilState("Go"));
   }
   WallTime Start() const { return *t.race->StartTime; }
   LapCounter* Opponent(size_t i) { return CounterOf(t.race->Opponents[i].Get()); }
+  // The results step, then the rest of a frame, so the HUD sees the results as a player would.
   void PlayerFinishes(Duration raceTime) {
     CounterOf(Player())->EndTime = Start() + raceTime;
     t.race->StopRaceShowResults();
+    engine.Frame(engine.Options().fixedStep);
   }
 };
 
@@ -81,7 +93,7 @@ TEST_F(RaceAdditions, NoFootnoteWhenEveryoneFinished) {
 TEST_F(RaceAdditions, BestTimeRecordedPerTrackAndLapsAndShown) {
   StartWithExtras(1);
   PlayerFinishes(milliseconds(90000));
-  EXPECT_TRUE(RaceManager::NewBestTime);
+  EXPECT_TRUE(hud->NewBestTime());
   EXPECT_EQ(best->GetComponent<TextLabel>()->text, "New best!");
   EXPECT_EQ(*BestTimes::Get(engine.Settings(), "Track", 2), milliseconds(90000));
 
@@ -90,7 +102,7 @@ TEST_F(RaceAdditions, BestTimeRecordedPerTrackAndLapsAndShown) {
   engine.Frame(engine.Options().fixedStep);
   ASSERT_TRUE(RunUntilState("Go"));
   PlayerFinishes(milliseconds(95000));
-  EXPECT_FALSE(RaceManager::NewBestTime);
+  EXPECT_FALSE(hud->NewBestTime());
   EXPECT_EQ(best->GetComponent<TextLabel>()->text, "Best time 01:30.000");
   EXPECT_EQ(*BestTimes::Get(engine.Settings(), "Track", 2), milliseconds(90000));
 }
@@ -102,10 +114,35 @@ TEST_F(RaceAdditions, LapTimerRunsOnTheWallClockAndKeepsTheBestLap) {
   Clock().Skip(milliseconds(40000));  // a pause counts, as in the race time
   player->TrackedPathAngle = 370.0f;  // first lap done
   engine.Frame(engine.Options().fixedStep);
-  ASSERT_TRUE(t.race->PlayerLapTimes().Best());
-  EXPECT_GE(*t.race->PlayerLapTimes().Best(), milliseconds(40000));
+  ASSERT_TRUE(hud->PlayerLapTimes().Best());
+  EXPECT_GE(*hud->PlayerLapTimes().Best(), milliseconds(40000));
   EXPECT_NE(label->text.find("Lap time 00:00."), std::string::npos) << label->text;
   EXPECT_NE(label->text.find("Best lap 00:40."), std::string::npos) << label->text;
+}
+
+TEST_F(RaceAdditions, MinimapShowsTheCircuitAndEveryCarWithThePlayerOnTop) {
+  StartWithExtras(4);
+  engine.RunFrames(3);  // at least one refresh
+  const auto* widget = map->GetComponent<MapWidget>();
+  ASSERT_FALSE(widget->outline.empty());
+  for (const Vec2& p : widget->outline) {
+    EXPECT_GE(p.x, 0.0f);
+    EXPECT_LE(p.x, 1.0f);
+    EXPECT_GE(p.y, 0.0f);
+    EXPECT_LE(p.y, 1.0f);
+  }
+  ASSERT_EQ(widget->dots.size(), 4u);
+  // Drawn last, so on top, and apart from the opponents by its colour and size.
+  const MapWidget::Dot& player = widget->dots.back();
+  EXPECT_GT(player.radius, widget->dots.front().radius);
+  EXPECT_NE(player.color, widget->dots.front().color);
+}
+
+TEST_F(RaceAdditions, TheLapTimerGoesWithTheResults) {
+  StartWithExtras(2);
+  EXPECT_TRUE(timer->ActiveSelf());
+  PlayerFinishes(milliseconds(60000));
+  EXPECT_FALSE(timer->ActiveSelf());
 }
 
 TEST_F(RaceAdditions, RestartStartsTheSameRaceAgainUnpaused) {

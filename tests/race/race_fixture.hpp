@@ -127,16 +127,7 @@ struct TrackObjects {
 };
 
 inline void ResetRaceStatics() {
-  RaceManager::Results.reset();
-  RaceManager::RaceManagerObject.Reset();
-  RaceManager::PlayerCarModel.reset();
-  RaceManager::PlayerCarColor.reset();
-  RaceManager::LapCount = 0;
-  RaceManager::RacersCount = 0;
-  RaceManager::PlayerName.reset();
-  RaceManager::IsPursuitOn = false;
-  RaceManager::ResultEstimated.clear();
-  RaceManager::NewBestTime = false;
+  RaceManager::ResetStaticPart();
   Localizer::dictionary.reset();
   Localizer::currentLanguage.reset();
 }

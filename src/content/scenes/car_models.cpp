@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "cars/emergency_reverse_movement.hpp"
-#include "content/geometry/car_body.hpp"
 #include "content/data/car_data.hpp"
+#include "content/geometry/car_body.hpp"
 #include "content/scenes/colour_materials.hpp"
+#include "platform/blob_shadow.hpp"
+#include "platform/draw_group.hpp"
 #include "platform/mesh.hpp"
 #include "platform/physics/box_collider.hpp"
 #include "platform/physics/rigid_body.hpp"
@@ -405,6 +407,12 @@ SceneObject* BuildCar(Scene& scene, CarModel model, CarTemplateKind kind) {
   const auto& mats = GetCarMaterials();
 
   SceneObject* car = scene.CreateObject(CarModelName(model));
+  // Drawn as one merged mesh (the parts stay as they are for painting), with a blob under it
+  // where there is no shadow map.
+  car->AddComponent<DrawGroup>();
+  auto* blob = car->AddComponent<BlobShadow>();
+  blob->halfSize = Vec2(t.halfExtents.x, t.halfExtents.z) * 1.25f;
+  blob->drop = t.halfExtents.y;
   SceneObject* root = scene.CreateObject(g.paintRoot, car);
   for (auto& part : g.parts)
     scene.CreateObject(part.name, root)->AddComponent<MeshRenderer>(part.mesh, part.materials);

@@ -13,12 +13,14 @@
 
 #include "ads/top_banner_ads.hpp"
 #include "cars/car_catalogue.hpp"
-#include "content/scenes/car_models.hpp"
-#include "content/geometry/mesh_builder.hpp"
 #include "content/data/track_data.hpp"
+#include "content/geometry/mesh_builder.hpp"
+#include "content/scenes/car_models.hpp"
 #include "localisation/localizer.hpp"
 #include "menu/menu_script.hpp"
 #include "menu/touch_layout_options.hpp"
+#include "platform/blob_shadow.hpp"
+#include "platform/draw_group.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
 #include "platform/mesh.hpp"
@@ -192,8 +194,11 @@ SceneObject* ShowroomCar(Scene& s, CarModel model, SceneObject* showcase) {
   SceneObject* car =
       s.Instantiate(MakeCarTemplate(model, CarTemplateKind::Traffic), {0, 0, 0}, Quat(1, 0, 0, 0));
   if (!car) return nullptr;
+  // Its drawing stays: the merged mesh and the blob.
   std::vector<Component*> parts;
-  for (const auto& c : car->AllComponents()) parts.push_back(c.get());
+  for (const auto& c : car->AllComponents())
+    if (c.get() != car->GetComponent<DrawGroup>() && c.get() != car->GetComponent<BlobShadow>())
+      parts.push_back(c.get());
   for (Component* c : parts) car->RemoveComponent(c);
   car->SetParent(showcase, false);
   // Three-quarter view from the camera's side, wheels on the plinth.

@@ -7,7 +7,7 @@
 #include "platform/scene_object.hpp"
 #include "platform/table_view.hpp"
 #include "platform/widgets.hpp"
-#include "race/minimap.hpp"
+#include "race/race_hud.hpp"
 #include "race/race_manager.hpp"
 #include "race/simple_table_view_controller.hpp"
 #include "race/touch_layout.hpp"
@@ -126,7 +126,6 @@ RaceUi BuildRaceUi(Scene& s, const std::string& title) {
   Label(ui.lapTimerText, "", 22, TextAlign::Left, {1, 1, 1, 0.9f});
   ui.minimap = Widget(s, "Minimap", ui.canvas, {0, 0}, {0, 0}, {24, 172}, {220, 160});
   ui.minimap->AddComponent<MapWidget>();
-  ui.minimap->AddComponent<Minimap>();
 
   // --- sound, and the player's touch layout choices
   ui.canvas->AddComponent<RaceAudio>();
@@ -170,6 +169,15 @@ RaceUi BuildRaceUi(Scene& s, const std::string& title) {
     r->size.x = 280.0f;
   }
   ui.raceResults->SetActive(false);
+
+  // --- the read-outs around the race rules; the race is wired by WireRaceExtras
+  ui.hud = ui.canvas->AddComponent<RaceHud>();
+  ui.hud->LapTimerText = ui.lapTimerText;
+  ui.hud->BestTimeText = ui.bestTimeText;
+  ui.hud->EstimateFootnote = ui.estimateFootnote;
+  ui.hud->MinimapView = ui.minimap;
+  ui.hud->ButtonRestart = ui.buttonRestart;
+  ui.hud->ButtonRestartResults = ui.buttonRestartResults;
   return ui;
 }
 
@@ -208,11 +216,7 @@ Template MakeResultRowTemplate() {
 }
 
 void WireRaceExtras(const RaceUi& ui, RaceManager& race) {
-  race.ButtonRestart = ui.buttonRestart;
-  race.ButtonRestartResults = ui.buttonRestartResults;
-  race.LapTimerText = ui.lapTimerText;
-  race.BestTimeText = ui.bestTimeText;
-  race.EstimateFootnote = ui.estimateFootnote;
+  if (ui.hud) ui.hud->Race = &race;
 }
 
 }  // namespace gr

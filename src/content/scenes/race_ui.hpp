@@ -9,6 +9,8 @@
 
 namespace gr {
 
+class RaceHud;
+
 struct RaceUi {
   SceneObject* canvas = nullptr;
   SceneObject* speedometer = nullptr;  // the needle, turned under its dial
@@ -32,12 +34,12 @@ struct RaceUi {
   SceneObject* bestTimeText = nullptr;
   SceneObject* estimateFootnote = nullptr;
   SceneObject* minimap = nullptr;
+  RaceHud* hud = nullptr;  // lap timer, best time, footnote, minimap, restart
 };
 
 class RaceManager;
 
-/// Hands the race controller the screen's optional extras (restart, lap timer, best time,
-/// estimate footnote).
+/// Points the screen's HUD additions at the race controller they read.
 void WireRaceExtras(const RaceUi& ui, RaceManager& race);
 
 /// Builds the race screen in `scene`; `title` is the track's label (a dictionary key). The pause

@@ -6,12 +6,13 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "content/scenes/car_models.hpp"
 #include "content/data/data_file.hpp"
+#include "content/geometry/track_props.hpp"
+#include "content/scenes/car_models.hpp"
 #include "content/scenes/player_controls_hookup.hpp"
 #include "content/scenes/race_ui.hpp"
 #include "content/scenes/track_extras.hpp"
-#include "content/geometry/track_props.hpp"
+#include "platform/draw_group.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
 #include "platform/mesh.hpp"
@@ -206,6 +207,9 @@ void BuildTrackScene(Scene& s, const TrackAssets& assets) {
   SceneObject* gantry = Renderer(s, "StartGantry", nullptr, GantryMesh(d.BarrierOffset() + 1.0f),
                                  {MakeMaterial("GantrySteel", {0.75f, 0.76f, 0.78f, 1})});
   gantry->SetPositionAndRotation(start.position, along);
+  // Ground, road, scenery and gantry never move: drawn merged, a few draws per area.
+  for (SceneObject* still : {terrain, road, scenery, gantry})
+    still->AddComponent<DrawGroup>()->isStatic = true;
   SceneObject* pivot = Renderer(s, "Pivot", nullptr, BannerMesh(d.roadWidth * 0.5f),
                                 {MakeMaterial("BannerBoard", {0.15f, 0.15f, 0.18f, 1}),
                                  MakeMaterial("BannerChecker", {1, 1, 1, 1}, "checker")});

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/audio/audio_mixer.hpp"
+#include "platform/audio_mixer.hpp"
 #include "platform/log.hpp"
 
 namespace gr {

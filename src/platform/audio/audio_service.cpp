@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/audio/audio_device.hpp"
-#include "platform/audio/audio_mixer.hpp"
+#include "platform/audio_mixer.hpp"
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
 #include "platform/settings_store.hpp"

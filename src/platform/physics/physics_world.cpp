@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/blob_shadow.hpp"
 #include "platform/game_time.hpp"
 #include "platform/log.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_internal.hpp"
 #include "platform/scene_object.hpp"
+#include "platform/vehicle/sibling.hpp"
 
 namespace gr {
 
@@ -194,6 +196,7 @@ struct PhysicsWorld::Vehicle {
   Entry* chassis = nullptr;
   std::unique_ptr<ChassisRaycaster> raycaster;
   std::unique_ptr<btRaycastVehicle> vehicle;  // after the raycaster: goes first
+  Ref<BlobShadow> blob;
   bool actionInWorld = false;
 };
 
@@ -410,6 +413,7 @@ void PhysicsWorld::SyncToObjects() {
           w->SetPositionAndRotation(p, r);
         }
       }
+      if (BlobShadow* blob = Sibling(v->blob, car)) blob->groundHeight = d.GroundUnderWheels();
     }
 }
 

@@ -148,6 +148,12 @@ const Entry* FindEntry(std::string_view name) {
 
 bool IsKnownTexture(std::string_view name) { return FindEntry(name) != nullptr; }
 
+std::vector<std::string_view> KnownTextureNames() {
+  std::vector<std::string_view> names;
+  for (const auto& e : kTextures) names.push_back(e.name);
+  return names;
+}
+
 bool GenerateTexture(std::string_view name, int size, std::vector<uint8_t>& rgba) {
   const Entry* e = FindEntry(name);
   if (!e || size < 8 || (size & (size - 1)) != 0) return false;

@@ -12,6 +12,8 @@ namespace gr {
 /// Names the generator knows: "asphalt", "grass", "sand", "snow", "dirt", "kerb" (red and white
 /// stripes across u), "gravel", "rock", "concrete", "checker", "wood", "water".
 bool IsKnownTexture(std::string_view name);
+/// Those names, in a fixed order.
+std::vector<std::string_view> KnownTextureNames();
 
 /// Fills `rgba` with size x size RGBA8 texels (rows top first). False for an unknown name.
 /// `size` must be a power of two, 8 or more; the result is the same on every run.

@@ -1,21 +1,31 @@
+// Sections: GPU records; helpers; set-up and tear-down; GPU caches; scene state; the frame; passes.
 #include "platform/render/renderer.hpp"
+
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>  // WebGL 2: OpenGL ES 3.0, which the shaders are written for as well
+#else
+#include <epoxy/gl.h>
+#endif
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "platform/blob_shadow.hpp"
+#include "platform/draw_group.hpp"
 #include "platform/log.hpp"
 #include "platform/mesh.hpp"
-#include "platform/render/gl.hpp"
 #include "platform/render/procedural_textures.hpp"
 #include "platform/render/view_math.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_object.hpp"
-#include "platform/vehicle/vehicle_drive.hpp"
 
 namespace gr {
+
+// --- GPU records
 
 struct Renderer::GpuMesh {
   uint32_t id = 0;
@@ -30,22 +40,73 @@ struct Renderer::GpuMesh {
   Vec3 boundsMin{0.0f}, boundsMax{0.0f};
 };
 
+/// A merged mesh on the GPU: its buffers and its buckets' ranges (the vertex data is not kept).
+struct Renderer::GpuMerged {
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  MergedMesh ranges;
+  void Release() {
+    if (vao) glDeleteVertexArrays(1, &vao);
+    if (vbo) glDeleteBuffers(1, &vbo);
+    if (ibo) glDeleteBuffers(1, &ibo);
+    vao = vbo = ibo = 0;
+  }
+};
+
+/// A mesh renderer as the renderer last merged it.
+struct Renderer::Member {
+  MeshRenderer* renderer = nullptr;
+  uint64_t serial = 0;
+  uint32_t revision = 0;
+  const Mesh* mesh = nullptr;
+  uint32_t meshRevision = 0;
+  bool castShadow = true;
+  bool drawn = false;
+  Vec3 boundsMin{0.0f}, boundsMax{0.0f};
+};
+
+struct Renderer::GroupBatch {
+  std::unique_ptr<GpuMerged> full, coarse;
+  std::vector<std::shared_ptr<const Material>> palette;
+  std::vector<MaterialClass> classes;
+  /// Members by bone.
+  std::vector<uint32_t> members;
+};
+
+struct Renderer::Group {
+  DrawGroup* group = nullptr;
+  uint64_t serial = 0;
+  std::vector<Member> members;
+  std::vector<GroupBatch> batches;
+  bool dirty = true;
+};
+
+struct Renderer::StaticBatch {
+  std::unique_ptr<GpuMerged> gpu;
+  std::vector<std::shared_ptr<const Material>> palette;
+  std::vector<MaterialClass> classes;
+  Vec3 boundsMin{0.0f}, boundsMax{0.0f};
+};
+
+// --- helpers
+
 namespace {
 
 constexpr int kTextureSize = 256;
-// The sky's screen quad (rewritten each frame to the part above the horizon), and the unit quad
-// of a blob shadow.
+// Grid cells along a moving group's longest side in its coarse mesh.
+constexpr int kCoarseCells = 7;
+// The sky's screen quad (rewritten each frame to the part above the horizon).
 constexpr float kSkyQuad[] = {-1.0f, -1.0f, 1.0f, -1.0f, 1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, -1.0f, 1.0f};
-constexpr float kBlobQuad[] = {-1.0f, -1.0f, 1.0f, -1.0f, 1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, -1.0f, 1.0f};
+// Blob corners in drawing order, two triangles.
+constexpr float kBlobCorners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
 
 const Material& DefaultMaterial() {
   static const Material m{"Default", Color(0.8f, 0.8f, 0.8f, 1.0f), {}, 0.2f, false};
   return m;
 }
 
-Mat4 LocalMatrix(const SceneObject& o) {
-  return glm::translate(Mat4(1.0f), o.LocalPosition()) * glm::mat4_cast(o.LocalRotation()) *
-         glm::scale(Mat4(1.0f), o.LocalScale());
+const std::shared_ptr<const Material>& SharedDefaultMaterial() {
+  static const std::shared_ptr<const Material> m(&DefaultMaterial(), [](const Material*) {});
+  return m;
 }
 
 glm::mat3 NormalMatrix(const Mat4& model) {
@@ -55,27 +116,80 @@ glm::mat3 NormalMatrix(const Mat4& model) {
   return glm::transpose(glm::inverse(m));
 }
 
-GLuint MakeVertexArray2D(const float* data, size_t bytes, GLuint& vbo) {
+// A wide, flat, level mesh (a floor, a road, a plinth top) shadows nothing but what lies under
+// it, yet would fill the whole shadow map: software GL pays for every texel.
+bool IsFlatGround(const Vec3& bmin, const Vec3& bmax) {
+  Vec3 e = bmax - bmin;
+  return e.y < 0.3f && std::max(e.x, e.z) > 8.0f;
+}
+
+void LocalBounds(const Mesh* mesh, Vec3& bmin, Vec3& bmax) {
+  bmin = bmax = Vec3(0.0f);
+  if (!mesh || mesh->vertices.empty()) return;
+  bmin = bmax = mesh->vertices[0].position;
+  for (const auto& v : mesh->vertices) {
+    bmin = glm::min(bmin, v.position);
+    bmax = glm::max(bmax, v.position);
+  }
+}
+
+// The renderer's part of a mesh renderer: for a moving group's member the mesh in its own space.
+MergeSource SourceOf(const MeshRenderer& r, const Mat4& transform) {
+  MergeSource s;
+  s.mesh = r.GetMesh().get();
+  s.transform = transform;
+  s.castShadow = r.castShadow;
+  for (const MaterialPtr& m : r.Materials()) {
+    s.materials.push_back(m ? std::shared_ptr<const Material>(m) : SharedDefaultMaterial());
+    s.textured.push_back(IsKnownTexture(s.materials.back()->texture));
+  }
+  return s;
+}
+
+bool ClassesChanged(const std::vector<std::shared_ptr<const Material>>& palette,
+                    const std::vector<MaterialClass>& classes) {
+  for (size_t i = 0; i < palette.size(); ++i)
+    if (ClassOf(*palette[i], IsKnownTexture(palette[i]->texture)) != classes[i]) return true;
+  return false;
+}
+
+// Box filter to the next mip level (RGBA8, square, power of two).
+std::vector<uint8_t> HalfSize(const std::vector<uint8_t>& in, int size) {
+  const int half = size / 2;
+  std::vector<uint8_t> out(static_cast<size_t>(half) * half * 4);
+  for (int y = 0; y < half; ++y)
+    for (int x = 0; x < half; ++x)
+      for (int c = 0; c < 4; ++c) {
+        auto at = [&](int xx, int yy) { return in[(static_cast<size_t>(yy) * size + xx) * 4 + c]; };
+        const int sum =
+            at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
+        out[(static_cast<size_t>(y) * half + x) * 4 + c] = static_cast<uint8_t>((sum + 2) / 4);
+      }
+  return out;
+}
+
+GLuint MakeVertexArray(const float* data, size_t bytes, GLuint& vbo, int components, GLenum usage) {
   GLuint vao = 0;
   glGenVertexArrays(1, &vao);
   glGenBuffers(1, &vbo);
   glBindVertexArray(vao);
   glBindBuffer(GL_ARRAY_BUFFER, vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, usage);
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+  glVertexAttribPointer(0, components, GL_FLOAT, GL_FALSE, components * static_cast<int>(sizeof(float)),
+                        nullptr);
   glBindVertexArray(0);
   return vao;
 }
 
-// A wide, flat, level mesh (a floor, a road, a plinth top) shadows nothing but what lies under
-// it, yet would fill the whole shadow map: software GL pays for every texel.
-bool IsFlatGround(const DrawItem& it) {
-  Vec3 e = it.boundsMax - it.boundsMin;
-  return e.y < 0.3f && std::max(e.x, e.z) > 8.0f;
-}
-
 }  // namespace
+
+void ReadFramebuffer(int width, int height, std::vector<uint8_t>& rgba) {
+  rgba.resize(static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0)) * 4);
+  if (rgba.empty()) return;
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+}
 
 int CullItems(const Frustum& frustum, const std::vector<DrawItem>& in, std::vector<DrawItem>& out) {
   int culled = 0;
@@ -88,6 +202,8 @@ int CullItems(const Frustum& frustum, const std::vector<DrawItem>& in, std::vect
   return culled;
 }
 
+// --- set-up and tear-down
+
 Renderer::Renderer(RenderOptions options) : options_(options) {}
 
 Renderer::~Renderer() {
@@ -97,23 +213,83 @@ Renderer::~Renderer() {
     if (auto m = g->owner.lock()) m->gpuId = 0;
 }
 
+bool Renderer::BuildPrograms(std::string* error) {
+  if (!litTextured_.program.Build(dialect_, LitShader(), error, "#define GR_TEXTURED 1\n") ||
+      !litPlain_.program.Build(dialect_, LitShader(), error) ||
+      !depth_.Build(dialect_, DepthShader(), error) || !sky_.Build(dialect_, SkyShader(), error) ||
+      !blob_.Build(dialect_, BlobShader(), error))
+    return false;
+  for (LitProgram* lit : {&litTextured_, &litPlain_}) {
+    const GlProgram& p = lit->program;
+    lit->viewProj = p.Uniform("uViewProj");
+    lit->lightViewProj = p.Uniform("uLightViewProj");
+    lit->sunDir = p.Uniform("uSunDir");
+    lit->sunColor = p.Uniform("uSunColor");
+    lit->ambient = p.Uniform("uAmbient");
+    lit->cameraPos = p.Uniform("uCameraPos");
+    lit->fogColor = p.Uniform("uFogColor");
+    lit->fogDensity = p.Uniform("uFogDensity");
+    lit->useShadow = p.Uniform("uUseShadow");
+    lit->shadowDepthPerUnit = p.Uniform("uShadowDepthPerUnit");
+    lit->bones = p.Uniform("uBones");
+    lit->boneNormals = p.Uniform("uBoneNormals");
+    lit->colors = p.Uniform("uColors");
+    lit->surfaces = p.Uniform("uSurfaces");
+    glUseProgram(p.Id());
+    glUniform1i(p.Uniform("uTextures"), 0);
+    glUniform1i(p.Uniform("uShadowMap"), 1);
+  }
+  depthBones_ = depth_.Uniform("uBones");
+  depthLightViewProj_ = depth_.Uniform("uLightViewProj");
+  glUseProgram(0);
+  return true;
+}
+
 bool Renderer::Init(ShaderDialect dialect, std::string* error) {
   Shutdown();
   dialect_ = dialect;
-  if (!litTextured_.Build(dialect, LitShader(), error, "#define GR_TEXTURED 1\n") ||
-      !litPlain_.Build(dialect, LitShader(), error) || !depth_.Build(dialect, DepthShader(), error) ||
-      !sky_.Build(dialect, SkyShader(), error) || !blob_.Build(dialect, BlobShader(), error)) {
+  if (!BuildPrograms(error)) {
     Shutdown();
     return false;
   }
-  skyVao_ = MakeVertexArray2D(kSkyQuad, sizeof(kSkyQuad), skyVbo_);
-  blobVao_ = MakeVertexArray2D(kBlobQuad, sizeof(kBlobQuad), blobVbo_);
-  const uint8_t white[4] = {255, 255, 255, 255};
-  glGenTextures(1, &whiteTex_);
-  glBindTexture(GL_TEXTURE_2D, whiteTex_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  skyVao_ = MakeVertexArray(kSkyQuad, sizeof(kSkyQuad), skyVbo_, 2, GL_DYNAMIC_DRAW);
+  // Blobs: position and corner (with strength), rewritten every frame.
+  glGenVertexArrays(1, &blobVao_);
+  glGenBuffers(1, &blobVbo_);
+  glBindVertexArray(blobVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, blobVbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                        reinterpret_cast<const void*>(3 * sizeof(float)));
+  glBindVertexArray(0);
+
+  // The texture layers: storage for every known texture, filled on first use; layer 0 is white.
+  const auto names = KnownTextureNames();
+  const int layers = static_cast<int>(names.size()) + 1;
+  glGenTextures(1, &textureArray_);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, textureArray_);
+  int levels = 0;
+  for (int size = kTextureSize; size >= 1; size /= 2, ++levels)
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, levels, GL_RGBA8, size, size, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, levels - 1);
+  // Nearest mip level, bilinear within it: trilinear costs a second fetch per pixel.
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  {
+    std::vector<uint8_t> white(static_cast<size_t>(kTextureSize) * kTextureSize * 4, 255);
+    for (int level = 0, size = kTextureSize; size >= 1; size /= 2, ++level)
+      glTexSubImage3D(GL_TEXTURE_2D_ARRAY, level, 0, 0, 0, size, size, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                      white.data());
+  }
+  for (size_t i = 0; i < names.size(); ++i)
+    textureLayers_.emplace(std::string(names[i]), -(static_cast<int>(i) + 1));
+  filledLayers_ = 1;
+
   // A one-texel map at the far depth: samples from it never shadow.
   const uint32_t far = 0xFFFFFFFFu;
   glGenTextures(1, &noShadowTex_);
@@ -123,27 +299,44 @@ bool Renderer::Init(ShaderDialect dialect, std::string* error) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  for (GlProgram* p : {&litTextured_, &litPlain_}) {
-    glUseProgram(p->Id());
-    glUniform1i(p->Uniform("uTexture"), 0);
-    glUniform1i(p->Uniform("uShadowMap"), 1);
-  }
-  glUseProgram(0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  // A mesh drawn on its own has no index attribute: palette entry 0, bone 0.
+  glVertexAttrib2f(3, 0.0f, 0.0f);
   initialised_ = true;
   return true;
 }
 
+void Renderer::DropSceneState() {
+  for (auto& g : groups_)
+    for (auto& b : g->batches) {
+      if (b.full) b.full->Release();
+      if (b.coarse) b.coarse->Release();
+    }
+  groups_.clear();
+  for (auto& b : staticBatches_) b->gpu->Release();
+  staticBatches_.clear();
+  staticMembers_.clear();
+  singles_.clear();
+  staticDirty_ = false;
+  scene_ = nullptr;
+  sceneSerial_ = 0;
+  listRevision_ = 0;
+}
+
 void Renderer::Shutdown() {
+  DropSceneState();
   for (auto& [id, g] : meshes_) {
     ReleaseMesh(*g);
     if (auto m = g->owner.lock()) m->gpuId = 0;
   }
   meshes_.clear();
-  for (auto& [name, tex] : textures_) glDeleteTextures(1, &tex);
-  textures_.clear();
-  if (!initialised_ && !skyVao_ && !whiteTex_ && !litPlain_.Id()) return;
-  litTextured_.Release();
-  litPlain_.Release();
+  if (textureArray_) glDeleteTextures(1, &textureArray_);
+  textureArray_ = 0;
+  textureLayers_.clear();
+  filledLayers_ = 0;
+  if (!initialised_ && !skyVao_ && !litPlain_.program.Id()) return;
+  litTextured_.program.Release();
+  litPlain_.program.Release();
   depth_.Release();
   sky_.Release();
   blob_.Release();
@@ -153,11 +346,20 @@ void Renderer::Shutdown() {
   if (blobVbo_) glDeleteBuffers(1, &blobVbo_);
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
-  if (whiteTex_) glDeleteTextures(1, &whiteTex_);
   if (noShadowTex_) glDeleteTextures(1, &noShadowTex_);
-  skyVao_ = skyVbo_ = blobVao_ = blobVbo_ = shadowFbo_ = shadowTex_ = whiteTex_ = noShadowTex_ = 0;
+  skyVao_ = skyVbo_ = blobVao_ = blobVbo_ = shadowFbo_ = shadowTex_ = noShadowTex_ = 0;
   shadowSize_ = 0;
   initialised_ = false;
+}
+
+size_t Renderer::MergedMeshCount() const {
+  size_t n = staticBatches_.size();
+  for (const auto& g : groups_) n += g->batches.size();
+  return n;
+}
+
+size_t Renderer::GpuTextureCount() const {
+  return filledLayers_ > 0 ? static_cast<size_t>(filledLayers_ - 1) : 0;
 }
 
 // --- GPU caches
@@ -211,15 +413,7 @@ Renderer::GpuMesh* Renderer::Upload(const std::shared_ptr<const Mesh>& mesh) {
     g->slots.push_back(s);
   }
   if (badIndex) Log::Warn("a mesh has indices past its vertices; those slots are not drawn");
-  if (!verts.empty()) {
-    g->boundsMin = g->boundsMax = verts[0].position;
-    for (const auto& v : verts) {
-      g->boundsMin = glm::min(g->boundsMin, v.position);
-      g->boundsMax = glm::max(g->boundsMax, v.position);
-    }
-  } else {
-    g->boundsMin = g->boundsMax = Vec3(0.0f);
-  }
+  LocalBounds(mesh.get(), g->boundsMin, g->boundsMax);
 
   glGenVertexArrays(1, &g->vao);
   glGenBuffers(1, &g->vbo);
@@ -244,6 +438,32 @@ Renderer::GpuMesh* Renderer::Upload(const std::shared_ptr<const Mesh>& mesh) {
   return g;
 }
 
+std::unique_ptr<Renderer::GpuMerged> Renderer::UploadMerged(const MergedMesh& mesh) {
+  auto g = std::make_unique<GpuMerged>();
+  g->ranges.bucketStart = mesh.bucketStart;
+  glGenVertexArrays(1, &g->vao);
+  glGenBuffers(1, &g->vbo);
+  glGenBuffers(1, &g->ibo);
+  glBindVertexArray(g->vao);
+  glBindBuffer(GL_ARRAY_BUFFER, g->vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MergedVertex)),
+               mesh.vertices.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g->ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
+               mesh.indices.data(), GL_STATIC_DRAW);
+  const auto attrib = [](GLuint loc, int n, size_t offset) {
+    glEnableVertexAttribArray(loc);
+    glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, sizeof(MergedVertex),
+                          reinterpret_cast<const void*>(offset));
+  };
+  attrib(0, 3, offsetof(MergedVertex, position));
+  attrib(1, 3, offsetof(MergedVertex, normal));
+  attrib(2, 2, offsetof(MergedVertex, uv));
+  attrib(3, 2, offsetof(MergedVertex, index));
+  glBindVertexArray(0);
+  return g;
+}
+
 void Renderer::SweepMeshes() {
   for (auto it = meshes_.begin(); it != meshes_.end();) {
     if (it->second->owner.expired()) {
@@ -255,32 +475,35 @@ void Renderer::SweepMeshes() {
   }
 }
 
-uint32_t Renderer::TextureFor(const std::string& name) {
+// The texture's layer (0, white, for none); unknown names are drawn in their colour alone.
+int Renderer::TextureLayer(const std::string& name) {
   if (name.empty()) return 0;
-  auto it = textures_.find(name);
-  if (it != textures_.end()) return it->second;
-  std::vector<uint8_t> texels;
-  if (!GenerateTexture(name, kTextureSize, texels)) {
+  auto it = textureLayers_.find(name);
+  if (it == textureLayers_.end()) {
     if (std::find(unknownTextures_.begin(), unknownTextures_.end(), name) == unknownTextures_.end()) {
       unknownTextures_.push_back(name);
       Log::Warn("unknown texture \"" + name + "\"; drawn in its main colour only");
     }
-    textures_.emplace(name, 0);
+    textureLayers_.emplace(name, 0);
     return 0;
   }
-  GLuint tex = 0;
-  glGenTextures(1, &tex);
-  glBindTexture(GL_TEXTURE_2D, tex);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTextureSize, kTextureSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               texels.data());
-  glGenerateMipmap(GL_TEXTURE_2D);
-  // Nearest mip level, bilinear within it: trilinear costs a second fetch per pixel.
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  textures_.emplace(name, tex);
-  return tex;
+  if (it->second >= 0) return it->second;
+  // Not made yet (a negative mark): generate it into its layer, with its smaller levels.
+  const int layer = -it->second;
+  std::vector<uint8_t> texels;
+  if (!GenerateTexture(name, kTextureSize, texels)) {
+    it->second = 0;
+    return 0;
+  }
+  glBindTexture(GL_TEXTURE_2D_ARRAY, textureArray_);
+  for (int level = 0, size = kTextureSize; size >= 1; size /= 2, ++level) {
+    glTexSubImage3D(GL_TEXTURE_2D_ARRAY, level, 0, 0, layer, size, size, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                    texels.data());
+    if (size > 1) texels = HalfSize(texels, size);
+  }
+  it->second = layer;
+  ++filledLayers_;
+  return layer;
 }
 
 bool Renderer::EnsureShadowMap() {
@@ -317,78 +540,339 @@ bool Renderer::EnsureShadowMap() {
   return ok;
 }
 
+// --- scene state
+
+bool Renderer::MemberChanged(const Member& m) const {
+  const MeshRenderer& r = *m.renderer;
+  const Mesh* mesh = r.GetMesh().get();
+  return r.Revision() != m.revision || r.castShadow != m.castShadow || mesh != m.mesh ||
+         (mesh && mesh->revision != m.meshRevision);
+}
+
+// Which mesh renderers are drawn on their own, in which moving group, or as static scenery; done
+// again only when a listed component came or went.
+void Renderer::SyncScene(Scene& scene) {
+  if (scene.Serial() != sceneSerial_) {
+    DropSceneState();
+    sceneSerial_ = scene.Serial();
+  }
+  scene_ = &scene;
+  if (scene.ListRevision() == listRevision_ && options_.merge == syncedMerge_) return;
+  listRevision_ = scene.ListRevision();
+  syncedMerge_ = options_.merge;
+
+  std::unordered_map<const SceneObject*, DrawGroup*> groupAt;
+  if (options_.merge)
+    for (DrawGroup* g : scene.Listed<DrawGroup>())
+      if (g->Alive()) groupAt.emplace(&g->Owner(), g);
+  std::unordered_map<const DrawGroup*, std::vector<Member>> grouped;
+  std::vector<Member> statics;
+  singles_.clear();
+  for (MeshRenderer* r : scene.Listed<MeshRenderer>()) {
+    if (!r->Alive()) continue;
+    DrawGroup* group = nullptr;
+    if (!groupAt.empty())
+      for (const SceneObject* o = &r->Owner(); o && !group; o = o->Parent())
+        if (auto it = groupAt.find(o); it != groupAt.end()) group = it->second;
+    Member m;
+    m.renderer = r;
+    m.serial = r->Serial();
+    if (!group)
+      singles_.push_back(m);
+    else if (group->isStatic)
+      statics.push_back(m);
+    else
+      grouped[group].push_back(m);
+  }
+
+  if (!SameMembers(statics, staticMembers_)) {
+    staticMembers_ = std::move(statics);
+    staticDirty_ = true;
+  }
+
+  std::vector<std::unique_ptr<Group>> next;
+  for (DrawGroup* g : scene.Listed<DrawGroup>()) {
+    if (!g->Alive() || g->isStatic) continue;
+    auto members = grouped.find(g);
+    if (members == grouped.end()) continue;
+    std::unique_ptr<Group> group;
+    for (auto& old : groups_)
+      if (old && old->serial == g->Serial()) group = std::move(old);
+    if (!group || !SameMembers(group->members, members->second)) {
+      if (group)
+        for (auto& b : group->batches) {
+          if (b.full) b.full->Release();
+          if (b.coarse) b.coarse->Release();
+        }
+      group = std::make_unique<Group>();
+      group->group = g;
+      group->serial = g->Serial();
+      group->members = std::move(members->second);
+    }
+    next.push_back(std::move(group));
+  }
+  for (auto& old : groups_)
+    if (old)
+      for (auto& b : old->batches) {
+        if (b.full) b.full->Release();
+        if (b.coarse) b.coarse->Release();
+      }
+  groups_ = std::move(next);
+}
+
+bool Renderer::SameMembers(const std::vector<Member>& a, const std::vector<Member>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].renderer != b[i].renderer || a[i].serial != b[i].serial) return false;
+  return true;
+}
+
+void Renderer::RebuildGroup(Group& g) {
+  for (auto& b : g.batches) {
+    if (b.full) b.full->Release();
+    if (b.coarse) b.coarse->Release();
+  }
+  g.batches.clear();
+  std::vector<MergeSource> sources;
+  for (Member& m : g.members) {
+    const MeshRenderer& r = *m.renderer;
+    m.revision = r.Revision();
+    m.castShadow = r.castShadow;
+    m.mesh = r.GetMesh().get();
+    m.meshRevision = m.mesh ? m.mesh->revision : 0;
+    LocalBounds(m.mesh, m.boundsMin, m.boundsMax);
+    sources.push_back(SourceOf(r, Mat4(1.0f)));
+  }
+  const Mat4 toRoot = glm::inverse(g.group->Owner().WorldMatrix());
+  for (MergedBatch& mb : MergeGroup(sources)) {
+    GroupBatch b;
+    b.full = UploadMerged(mb.mesh);
+    if (g.group->coarseBelowPixels > 0.0f) {
+      std::vector<Mat4> rest;
+      for (uint32_t mi : mb.sources) rest.push_back(toRoot * g.members[mi].renderer->Owner().WorldMatrix());
+      const MergedMesh coarse = Coarsen(mb.mesh, rest, kCoarseCells);
+      if (coarse.TriangleCount() > 0 && coarse.TriangleCount() < mb.mesh.TriangleCount())
+        b.coarse = UploadMerged(coarse);
+    }
+    b.palette = std::move(mb.palette);
+    b.classes = std::move(mb.classes);
+    b.members = std::move(mb.sources);
+    g.batches.push_back(std::move(b));
+  }
+  g.dirty = false;
+}
+
+void Renderer::RebuildStatic() {
+  for (auto& b : staticBatches_) b->gpu->Release();
+  staticBatches_.clear();
+  std::vector<MergeSource> sources;
+  for (Member& m : staticMembers_) {
+    const MeshRenderer& r = *m.renderer;
+    m.revision = r.Revision();
+    m.castShadow = r.castShadow;
+    m.mesh = r.GetMesh().get();
+    m.meshRevision = m.mesh ? m.mesh->revision : 0;
+    m.drawn = r.Enabled() && r.Owner().ActiveInHierarchy();
+    if (m.drawn && m.mesh) sources.push_back(SourceOf(r, r.Owner().WorldMatrix()));
+  }
+  for (MergedBatch& mb : MergeStatic(sources, options_.staticCellSize)) {
+    auto b = std::make_unique<StaticBatch>();
+    b->gpu = UploadMerged(mb.mesh);
+    b->palette = std::move(mb.palette);
+    b->classes = std::move(mb.classes);
+    b->boundsMin = mb.boundsMin;
+    b->boundsMax = mb.boundsMax;
+    staticBatches_.push_back(std::move(b));
+  }
+  staticDirty_ = false;
+}
+
+uint32_t Renderer::PushPalette(const std::vector<std::shared_ptr<const Material>>& palette) {
+  const uint32_t at = static_cast<uint32_t>(colors_.size());
+  for (const auto& m : palette) {
+    colors_.push_back(m->mainColor);
+    surfaces_.emplace_back(std::clamp(m->gloss, 0.0f, 1.0f), m->emissive ? 1.0f : 0.0f,
+                           static_cast<float>(TextureLayer(m->texture)), 0.0f);
+  }
+  return at;
+}
+
+void Renderer::AddMergedItems(const GpuMerged& gpu, uint32_t bones, uint32_t boneCount, uint32_t palette,
+                              uint32_t paletteCount, const Vec3& bmin, const Vec3& bmax) {
+  DrawItem base;
+  base.vao = gpu.vao;
+  base.bones = bones;
+  base.boneCount = boneCount;
+  base.palette = palette;
+  base.paletteCount = paletteCount;
+  base.boundsMin = bmin;
+  base.boundsMax = bmax;
+  auto add = [&](std::vector<DrawItem>& list, const IndexRange& range, bool textured, bool blended) {
+    if (range.Empty()) return;
+    DrawItem it = base;
+    it.first = range.first;
+    it.count = range.count;
+    it.textured = textured;
+    it.blended = blended;
+    list.push_back(it);
+  };
+  add(candidates_, gpu.ranges.Opaque(false), false, false);
+  add(candidates_, gpu.ranges.Opaque(true), true, false);
+  add(candidates_, gpu.ranges.Blended(), true, true);
+  add(casters_, gpu.ranges.Casters(), false, false);
+}
+
 // --- the frame
 
-void Renderer::Collect(SceneObject& o, const Mat4& parentWorld) {
-  if (!o.ActiveSelf() || !o.Alive()) return;
-  Mat4 world = parentWorld * LocalMatrix(o);
-  for (const auto& comp : o.AllComponents()) {
-    Component* c = comp.get();
-    if (!c->Alive() || !c->Enabled()) continue;
-    if (auto* r = dynamic_cast<MeshRenderer*>(c)) {
-      const MeshPtr& mesh = r->GetMesh();
-      if (!mesh || mesh->vertices.empty() || mesh->submeshes.empty()) continue;
-      GpuMesh* g = Upload(mesh);
-      Vec3 bmin, bmax;
-      TransformBounds(world, g->boundsMin, g->boundsMax, bmin, bmax);
-      const auto& mats = r->Materials();
-      size_t slots = std::min(g->slots.size(), mats.size());
-      for (size_t s = 0; s < slots; ++s) {
-        if (g->slots[s].count == 0) continue;
-        const Material* m = mats[s] ? mats[s].get() : &DefaultMaterial();
-        DrawItem item;
-        item.mesh = mesh.get();
-        item.material = m;
-        item.slot = static_cast<uint32_t>(s);
-        item.gpuMesh = g->id;
-        item.texture = TextureFor(m->texture);
-        item.model = world;
-        item.boundsMin = bmin;
-        item.boundsMax = bmax;
-        item.castShadow = r->castShadow;
-        candidates_.push_back(item);
-      }
-    } else if (auto* cam = dynamic_cast<Camera*>(c)) {
-      if (!camera_) camera_ = &o;
-      (void)cam;
-    } else if (auto* car = dynamic_cast<VehicleDrive*>(c)) {
-      Car b;
-      Vec3 pos = Vec3(world[3]);
-      float ground = pos.y - car->tuning.halfExtents.y;
-      float lowest = 1e9f;
-      for (int i = 0; i < 4; ++i)
-        if (car->WheelOnGround(i))
-          lowest = std::min(lowest, car->WheelPosition(i).y - car->tuning.wheelRadius);
-      if (lowest < 1e8f) ground = lowest;
-      b.center = Vec3(pos.x, ground + 0.03f, pos.z);
-      Vec3 f = Vec3(world * Vec4(kForward, 0.0f));
-      f.y = 0.0f;
-      b.forward = glm::length(f) > 1e-4f ? glm::normalize(f) : kForward;
-      b.right = Vec3(b.forward.z, 0.0f, -b.forward.x);
-      b.halfSize = Vec2(car->tuning.halfExtents.x, car->tuning.halfExtents.z) * 1.25f;
-      cars_.push_back(b);
+void Renderer::CollectSingles() {
+  for (const Member& m : singles_) {
+    MeshRenderer& r = *m.renderer;
+    if (!r.Enabled() || !r.Owner().ActiveInHierarchy()) continue;
+    const MeshPtr& mesh = r.GetMesh();
+    if (!mesh || mesh->vertices.empty() || mesh->submeshes.empty()) continue;
+    GpuMesh* g = Upload(mesh);
+    const Mat4 world = r.Owner().WorldMatrix();
+    Vec3 bmin, bmax;
+    TransformBounds(world, g->boundsMin, g->boundsMax, bmin, bmax);
+    const uint32_t bone = static_cast<uint32_t>(bones_.size());
+    bones_.push_back(world);
+    boneNormals_.push_back(NormalMatrix(world));
+    const bool flat = IsFlatGround(bmin, bmax);
+    const auto& mats = r.Materials();
+    const size_t slots = std::min(g->slots.size(), mats.size());
+    for (size_t s = 0; s < slots; ++s) {
+      if (g->slots[s].count == 0) continue;
+      const Material& mat = mats[s] ? *mats[s] : DefaultMaterial();
+      DrawItem item;
+      item.vao = g->vao;
+      item.first = g->slots[s].first;
+      item.count = g->slots[s].count;
+      item.bones = bone;
+      item.palette = static_cast<uint32_t>(colors_.size());
+      const int layer = TextureLayer(mat.texture);
+      colors_.push_back(mat.mainColor);
+      surfaces_.emplace_back(std::clamp(mat.gloss, 0.0f, 1.0f), mat.emissive ? 1.0f : 0.0f,
+                             static_cast<float>(layer), 0.0f);
+      item.textured = layer > 0;
+      item.blended = mat.mainColor.w < 0.999f;
+      item.boundsMin = bmin;
+      item.boundsMax = bmax;
+      candidates_.push_back(item);
+      if (r.castShadow && !item.blended && !mat.emissive && !flat) casters_.push_back(item);
     }
   }
-  for (SceneObject* ch : o.Children()) Collect(*ch, world);
+}
+
+void Renderer::CollectGroups() {
+  for (auto& gp : groups_) {
+    Group& g = *gp;
+    if (!g.group->Owner().ActiveInHierarchy()) continue;
+    for (size_t i = 0; i < g.members.size() && !g.dirty; ++i) g.dirty = MemberChanged(g.members[i]);
+    for (size_t i = 0; i < g.batches.size() && !g.dirty; ++i)
+      g.dirty = ClassesChanged(g.batches[i].palette, g.batches[i].classes);
+    if (g.dirty) RebuildGroup(g);
+    for (const GroupBatch& b : g.batches) {
+      const uint32_t boneAt = static_cast<uint32_t>(bones_.size());
+      Vec3 bmin(std::numeric_limits<float>::max()), bmax(-std::numeric_limits<float>::max());
+      bool any = false;
+      for (uint32_t mi : b.members) {
+        const Member& m = g.members[mi];
+        MeshRenderer& r = *m.renderer;
+        if (r.Enabled() && r.Owner().ActiveInHierarchy() && m.mesh) {
+          const Mat4 w = r.Owner().WorldMatrix();
+          bones_.push_back(w);
+          boneNormals_.push_back(NormalMatrix(w));
+          Vec3 lo, hi;
+          TransformBounds(w, m.boundsMin, m.boundsMax, lo, hi);
+          bmin = glm::min(bmin, lo);
+          bmax = glm::max(bmax, hi);
+          any = true;
+        } else {
+          // A hidden part: its triangles collapse to a point and draw nothing.
+          bones_.emplace_back(0.0f);
+          boneNormals_.emplace_back(0.0f);
+        }
+      }
+      if (!any) {
+        bones_.resize(boneAt);
+        boneNormals_.resize(boneAt);
+        continue;
+      }
+      const uint32_t paletteAt = PushPalette(b.palette);
+      const GpuMerged* gpu = b.full.get();
+      if (b.coarse) {
+        const Vec3 c = (bmin + bmax) * 0.5f;
+        const float radius = 0.5f * glm::length(bmax - bmin);
+        const float dist = glm::length(c - cameraPos_);
+        if (dist > radius && 2.0f * radius * pixelsPerUnit_ < g.group->coarseBelowPixels * dist) {
+          gpu = b.coarse.get();
+          ++stats_.coarseGroups;
+        }
+      }
+      AddMergedItems(*gpu, boneAt, static_cast<uint32_t>(b.members.size()), paletteAt,
+                     static_cast<uint32_t>(b.palette.size()), bmin, bmax);
+    }
+  }
+}
+
+void Renderer::CollectStatic() {
+  for (size_t i = 0; i < staticMembers_.size() && !staticDirty_; ++i) {
+    const Member& m = staticMembers_[i];
+    const bool drawn = m.renderer->Enabled() && m.renderer->Owner().ActiveInHierarchy();
+    staticDirty_ = drawn != m.drawn || MemberChanged(m);
+  }
+  for (size_t i = 0; i < staticBatches_.size() && !staticDirty_; ++i)
+    staticDirty_ = ClassesChanged(staticBatches_[i]->palette, staticBatches_[i]->classes);
+  if (staticDirty_) RebuildStatic();
+  if (staticBatches_.empty()) return;
+  const uint32_t bone = static_cast<uint32_t>(bones_.size());
+  bones_.emplace_back(1.0f);
+  boneNormals_.emplace_back(1.0f);
+  for (const auto& b : staticBatches_) {
+    const uint32_t paletteAt = PushPalette(b->palette);
+    AddMergedItems(*b->gpu, bone, 1, paletteAt, static_cast<uint32_t>(b->palette.size()), b->boundsMin,
+                   b->boundsMax);
+  }
+}
+
+void Renderer::CollectBlobs(Scene& scene) {
+  for (BlobShadow* b : scene.Listed<BlobShadow>()) {
+    if (!b->Alive() || !b->Enabled()) continue;
+    const SceneObject& o = b->Owner();
+    if (!o.ActiveInHierarchy()) continue;
+    const Mat4 world = o.WorldMatrix();
+    const Vec3 pos(world[3]);
+    const float ground = b->groundHeight ? *b->groundHeight : pos.y - b->drop;
+    Vec3 f = Vec3(world * Vec4(kForward, 0.0f));
+    f.y = 0.0f;
+    const Vec3 forward = glm::length(f) > 1e-4f ? glm::normalize(f) : kForward;
+    const Vec3 right(forward.z, 0.0f, -forward.x);
+    blobs_.push_back({Vec3(pos.x, ground + 0.03f, pos.z), right * b->halfSize.x, forward * b->halfSize.y,
+                      std::clamp(b->strength, 0.0f, 1.0f)});
+  }
 }
 
 void Renderer::Render(Scene& scene, int width, int height) {
   stats_ = {};
   candidates_.clear();
+  casters_.clear();
   opaque_.clear();
   blended_.clear();
-  cars_.clear();
+  bones_.clear();
+  boneNormals_.clear();
+  colors_.clear();
+  surfaces_.clear();
+  blobs_.clear();
   camera_ = nullptr;
   hasCamera_ = false;
   ++frame_;
   if (!initialised_ || width <= 0 || height <= 0) return;
   if (frame_ % 120 == 0) SweepMeshes();
+  SyncScene(scene);
 
   const SceneEnvironment& env = scene.Environment();
   GLint target = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
-
-  for (SceneObject* root : scene.Roots()) Collect(*root, Mat4(1.0f));
 
   glViewport(0, 0, width, height);
   glDisable(GL_CULL_FACE);
@@ -399,8 +883,14 @@ void Renderer::Render(Scene& scene, int width, int height) {
   glClearColor(env.skyHorizon.x, env.skyHorizon.y, env.skyHorizon.z, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-  Camera* cam = camera_ ? camera_->GetComponent<Camera>() : nullptr;
+  Camera* cam = nullptr;
+  for (Camera* c : scene.Listed<Camera>())
+    if (c->Alive() && c->Enabled() && c->Owner().ActiveInHierarchy()) {
+      cam = c;
+      break;
+    }
   if (!cam) return;
+  camera_ = &cam->Owner();
   hasCamera_ = true;
   cameraPos_ = camera_->Position();
   view_ = ViewMatrix(cameraPos_, camera_->Rotation());
@@ -409,23 +899,28 @@ void Renderer::Render(Scene& scene, int width, int height) {
   // The projection's own (sanitised) field of view.
   tanHalfFov_ = 1.0f / proj_[1][1];
   viewProj_ = proj_ * view_;
-
-  // Culling: opaque and blended slots in view; shadow casters are culled by the light instead.
-  Frustum frustum = Frustum::FromMatrix(viewProj_);
   // Screen size of a bounding sphere: its radius over the distance, in pixels of the view height.
-  const float pixelsPerUnit = static_cast<float>(height) * 0.5f / tanHalfFov_;
+  pixelsPerUnit_ = static_cast<float>(height) * 0.5f / tanHalfFov_;
+
+  CollectStatic();
+  CollectGroups();
+  CollectSingles();
+  if (options_.shadows == ShadowMode::Blob) CollectBlobs(scene);
+
+  // Culling: opaque and blended draws in view; shadow casters are culled by the light instead.
+  Frustum frustum = Frustum::FromMatrix(viewProj_);
   for (const auto& it : candidates_) {
     Vec3 c = (it.boundsMin + it.boundsMax) * 0.5f;
     float radius = 0.5f * glm::length(it.boundsMax - it.boundsMin);
     float dist = glm::length(c - cameraPos_);
-    bool tiny = dist > radius && 2.0f * radius * pixelsPerUnit < options_.minScreenPixels * dist;
+    bool tiny = dist > radius && 2.0f * radius * pixelsPerUnit_ < options_.minScreenPixels * dist;
     if (tiny || !frustum.IntersectsBox(it.boundsMin, it.boundsMax)) {
       ++stats_.meshesCulled;
       continue;
     }
     DrawItem d = it;
     d.viewDepth = -(view_ * Vec4(c, 1.0f)).z;
-    if (it.material->mainColor.w < 0.999f)
+    if (it.blended)
       blended_.push_back(d);
     else
       opaque_.push_back(d);
@@ -434,7 +929,7 @@ void Renderer::Render(Scene& scene, int width, int height) {
   // which outweighs the state changes the order costs.
   std::sort(opaque_.begin(), opaque_.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.viewDepth != b.viewDepth) return a.viewDepth < b.viewDepth;
-    return a.gpuMesh < b.gpuMesh;
+    return a.vao < b.vao;
   });
   std::sort(blended_.begin(), blended_.end(),
             [](const DrawItem& a, const DrawItem& b) { return a.viewDepth > b.viewDepth; });
@@ -447,6 +942,8 @@ void Renderer::Render(Scene& scene, int width, int height) {
     glViewport(0, 0, width, height);
   }
 
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, textureArray_);
   MainPass(env, false);
   SkyPass(env);
   if (options_.shadows == ShadowMode::Blob) BlobPass();
@@ -460,6 +957,8 @@ void Renderer::Render(Scene& scene, int width, int height) {
   if (err != GL_NO_ERROR && frame_ < 1000)
     Log::Warn("GL error " + std::to_string(err) + " in the scene pass");
 }
+
+// --- passes
 
 void Renderer::ComputeLight(const SceneEnvironment& env) {
   Vec3 l = env.sunDirection;
@@ -490,25 +989,24 @@ void Renderer::ShadowPass() {
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(2.0f, 4.0f);
   glUseProgram(depth_.Id());
-  glUniformMatrix4fv(depth_.Uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
-  const int modelLoc = depth_.Uniform("uModel");
+  glUniformMatrix4fv(depthLightViewProj_, 1, GL_FALSE, glm::value_ptr(lightViewProj_));
   Frustum light = Frustum::FromMatrix(lightViewProj_);
-  uint32_t boundMesh = 0;
-  const GpuMesh* g = nullptr;
-  for (const auto& it : candidates_) {
-    if (!it.castShadow || it.material->mainColor.w < 0.999f || it.material->emissive) continue;
-    if (IsFlatGround(it)) continue;
+  uint32_t boundVao = 0, boundBones = ~0u;
+  for (const auto& it : casters_) {
     if (!light.IntersectsBox(it.boundsMin, it.boundsMax)) continue;
-    if (it.gpuMesh != boundMesh) {
-      g = meshes_.at(it.gpuMesh).get();
-      glBindVertexArray(g->vao);
-      boundMesh = it.gpuMesh;
+    if (it.vao != boundVao) {
+      glBindVertexArray(it.vao);
+      boundVao = it.vao;
     }
-    const auto& s = g->slots[it.slot];
-    glUniformMatrix4fv(modelLoc, 1, GL_FALSE, glm::value_ptr(it.model));
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(s.count), GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(static_cast<uintptr_t>(s.first) * sizeof(uint32_t)));
+    if (it.bones != boundBones) {
+      glUniformMatrix4fv(depthBones_, static_cast<GLsizei>(it.boneCount), GL_FALSE,
+                         glm::value_ptr(bones_[it.bones]));
+      boundBones = it.bones;
+    }
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(it.count), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(static_cast<uintptr_t>(it.first) * sizeof(uint32_t)));
     ++stats_.shadowDrawCalls;
+    stats_.shadowTriangles += it.count / 3;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
@@ -529,67 +1027,57 @@ void Renderer::MainPass(const SceneEnvironment& env, bool blended) {
   glActiveTexture(GL_TEXTURE0);
   if (blended) {
     // Back to front matters more than the fetch saved: one program for all.
-    DrawLit(litTextured_, env, items, true);
+    DrawLit(litTextured_, env, items, true, true);
   } else {
-    DrawLit(litPlain_, env, items, false);
-    DrawLit(litTextured_, env, items, true);
+    DrawLit(litPlain_, env, items, false, false);
+    DrawLit(litTextured_, env, items, true, false);
   }
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
 }
 
-// Draws the items of one kind (textured or not; blended passes take all) with `program`.
-void Renderer::DrawLit(const GlProgram& program, const SceneEnvironment& env,
-                       const std::vector<DrawItem>& items, bool textured) {
-  const bool all = &program == &litTextured_ && &items == &blended_;
+// Draws the items of one kind (textured or not; `all` takes every item) with `lit`.
+void Renderer::DrawLit(LitProgram& lit, const SceneEnvironment& env, const std::vector<DrawItem>& items,
+                       bool textured, bool all) {
   bool any = false;
-  for (const auto& it : items) any = any || all || (it.texture != 0) == textured;
+  for (const auto& it : items) any = any || all || it.textured == textured;
   if (!any) return;
-  glUseProgram(program.Id());
-  glUniformMatrix4fv(program.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
-  glUniformMatrix4fv(program.Uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
-  glUniform3fv(program.Uniform("uSunDir"), 1, glm::value_ptr(sunDir_));
-  glUniform3f(program.Uniform("uSunColor"), env.sunColor.x, env.sunColor.y, env.sunColor.z);
-  glUniform3f(program.Uniform("uAmbient"), env.ambient.x, env.ambient.y, env.ambient.z);
-  glUniform3fv(program.Uniform("uCameraPos"), 1, glm::value_ptr(cameraPos_));
-  glUniform3f(program.Uniform("uFogColor"), env.fogColor.x, env.fogColor.y, env.fogColor.z);
-  glUniform1f(program.Uniform("uFogDensity"), std::max(0.0f, env.fogDensity));
-  glUniform1f(program.Uniform("uUseShadow"), shadowsThisFrame_ ? 1.0f : 0.0f);
-  glUniform1f(program.Uniform("uShadowDepthPerUnit"), shadowDepthPerUnit_);
+  glUseProgram(lit.program.Id());
+  glUniformMatrix4fv(lit.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj_));
+  glUniformMatrix4fv(lit.lightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj_));
+  glUniform3fv(lit.sunDir, 1, glm::value_ptr(sunDir_));
+  glUniform3f(lit.sunColor, env.sunColor.x, env.sunColor.y, env.sunColor.z);
+  glUniform3f(lit.ambient, env.ambient.x, env.ambient.y, env.ambient.z);
+  glUniform3fv(lit.cameraPos, 1, glm::value_ptr(cameraPos_));
+  glUniform3f(lit.fogColor, env.fogColor.x, env.fogColor.y, env.fogColor.z);
+  glUniform1f(lit.fogDensity, std::max(0.0f, env.fogDensity));
+  glUniform1f(lit.useShadow, shadowsThisFrame_ ? 1.0f : 0.0f);
+  glUniform1f(lit.shadowDepthPerUnit, shadowDepthPerUnit_);
 
-  const int modelLoc = program.Uniform("uModel"), normalLoc = program.Uniform("uNormalMatrix");
-  const int colorLoc = program.Uniform("uColor"), glossLoc = program.Uniform("uGloss");
-  const int emissiveLoc = program.Uniform("uEmissive");
-  uint32_t boundMesh = 0, boundTex = ~0u;
-  const Material* boundMat = nullptr;
-  const GpuMesh* g = nullptr;
+  uint32_t boundVao = 0, boundBones = ~0u, boundPalette = ~0u;
   for (const auto& it : items) {
-    if (!all && (it.texture != 0) != textured) continue;
-    if (it.gpuMesh != boundMesh) {
-      g = meshes_.at(it.gpuMesh).get();
-      glBindVertexArray(g->vao);
-      boundMesh = it.gpuMesh;
+    if (!all && it.textured != textured) continue;
+    if (it.vao != boundVao) {
+      glBindVertexArray(it.vao);
+      boundVao = it.vao;
     }
-    if (it.texture != boundTex) {
-      glBindTexture(GL_TEXTURE_2D, it.texture ? it.texture : whiteTex_);
-      boundTex = it.texture;
+    if (it.bones != boundBones) {
+      const GLsizei n = static_cast<GLsizei>(it.boneCount);
+      glUniformMatrix4fv(lit.bones, n, GL_FALSE, glm::value_ptr(bones_[it.bones]));
+      glUniformMatrix3fv(lit.boneNormals, n, GL_FALSE, glm::value_ptr(boneNormals_[it.bones]));
+      boundBones = it.bones;
     }
-    if (it.material != boundMat) {
-      const Material& m = *it.material;
-      glUniform4f(colorLoc, m.mainColor.x, m.mainColor.y, m.mainColor.z, m.mainColor.w);
-      glUniform1f(glossLoc, std::clamp(m.gloss, 0.0f, 1.0f));
-      glUniform1f(emissiveLoc, m.emissive ? 1.0f : 0.0f);
-      boundMat = it.material;
+    if (it.palette != boundPalette) {
+      const GLsizei n = static_cast<GLsizei>(it.paletteCount);
+      glUniform4fv(lit.colors, n, glm::value_ptr(colors_[it.palette]));
+      glUniform4fv(lit.surfaces, n, glm::value_ptr(surfaces_[it.palette]));
+      boundPalette = it.palette;
     }
-    glm::mat3 nm = NormalMatrix(it.model);
-    glUniformMatrix4fv(modelLoc, 1, GL_FALSE, glm::value_ptr(it.model));
-    glUniformMatrix3fv(normalLoc, 1, GL_FALSE, glm::value_ptr(nm));
-    const auto& s = g->slots[it.slot];
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(s.count), GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(static_cast<uintptr_t>(s.first) * sizeof(uint32_t)));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(it.count), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(static_cast<uintptr_t>(it.first) * sizeof(uint32_t)));
     ++stats_.drawCalls;
     ++stats_.meshesDrawn;
-    stats_.triangles += s.count / 3;
+    stats_.triangles += it.count / 3;
   }
 }
 
@@ -625,13 +1113,20 @@ void Renderer::SkyPass(const SceneEnvironment& env) {
     glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
     glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(quad), quad);
     glDrawArrays(GL_TRIANGLES, 0, 6);
+    ++stats_.drawCalls;
   }
-  ++stats_.drawCalls;
   glDepthMask(GL_TRUE);
 }
 
+// Every blob in one draw, its corners written out on the CPU.
 void Renderer::BlobPass() {
-  if (cars_.empty()) return;
+  if (blobs_.empty()) return;
+  blobVertices_.clear();
+  for (const Blob& b : blobs_)
+    for (const auto& c : kBlobCorners) {
+      const Vec3 p = b.center + b.axisX * c[0] + b.axisZ * c[1];
+      blobVertices_.insert(blobVertices_.end(), {p.x, p.y, p.z, c[0], c[1], b.strength});
+    }
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
@@ -639,18 +1134,12 @@ void Renderer::BlobPass() {
   glPolygonOffset(-1.0f, -2.0f);
   glUseProgram(blob_.Id());
   glUniformMatrix4fv(blob_.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
-  glUniform1f(blob_.Uniform("uStrength"), 0.55f);
-  const int centerLoc = blob_.Uniform("uCenter"), xLoc = blob_.Uniform("uAxisX"),
-            zLoc = blob_.Uniform("uAxisZ");
   glBindVertexArray(blobVao_);
-  for (const auto& c : cars_) {
-    glUniform3fv(centerLoc, 1, glm::value_ptr(c.center));
-    Vec3 ax = c.right * c.halfSize.x, az = c.forward * c.halfSize.y;
-    glUniform3fv(xLoc, 1, glm::value_ptr(ax));
-    glUniform3fv(zLoc, 1, glm::value_ptr(az));
-    glDrawArrays(GL_TRIANGLES, 0, 6);
-    ++stats_.drawCalls;
-  }
+  glBindBuffer(GL_ARRAY_BUFFER, blobVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(blobVertices_.size() * sizeof(float)),
+               blobVertices_.data(), GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(blobVertices_.size() / 6));
+  ++stats_.drawCalls;
   glDisable(GL_POLYGON_OFFSET_FILL);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);

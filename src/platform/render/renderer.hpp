@@ -1,9 +1,17 @@
 // The forward renderer: draws a scene's meshes from its first active camera, with the sun, the
 // ambient light, exponential fog, the sky gradient and the sun's shadow map (or blob shadows
-// under cars). One draw call per material slot; opaque slots first, then the sky, then blended
-// slots back to front. Meshes go to the GPU lazily and come off it when the last owner is gone.
+// under cars). Opaque draws first, near to far, then the sky, then blended draws back to front.
 //
-// Sections: options and stats; the renderer; GPU caches.
+// What it draws it finds on the scene's lists (Scene::Listed): mesh renderers, cameras, blob
+// shadows and draw groups, never by walking the tree. Mesh renderers below a DrawGroup are
+// merged: a moving group (a car) into one mesh whose parts keep their own transforms (bones)
+// and materials (palette entries), drawn in one call, or a coarser one far away; static groups
+// (scenery) into world-space meshes by area, a call or two per area in view. Every other mesh
+// renderer is drawn on its own, one call per material slot. The merged meshes are remade when a
+// member's mesh, material list or shadow flag changes, or when one joins or leaves; a material's
+// colour is read every frame. The shadow pass draws the same merged meshes.
+//
+// Sections: options and stats; draw items; the renderer.
 #pragma once
 
 #include <cstdint>
@@ -15,12 +23,15 @@
 #include "platform/math.hpp"
 #include "platform/render/frustum.hpp"
 #include "platform/render/gl_program.hpp"
+#include "platform/render/mesh_merge.hpp"
 #include "platform/render/shader_sources.hpp"
 
 namespace gr {
 
 class Scene;
 class SceneObject;
+class MeshRenderer;
+class DrawGroup;
 struct Mesh;
 struct Material;
 struct SceneEnvironment;
@@ -38,28 +49,48 @@ struct RenderOptions {
   /// Meshes whose bounds span fewer screen pixels than this are not drawn (far pebbles and posts:
   /// invisible, yet each costs a draw call and its vertices).
   float minScreenPixels = 1.5f;
+  /// Merge what draw groups mark (off: every mesh renderer is drawn on its own, for comparison).
+  bool merge = true;
+  /// Side of the square areas static scenery is merged into, world units: larger areas mean
+  /// fewer calls, smaller ones that more of what is out of view is culled.
+  float staticCellSize = 250.0f;
 };
 
+/// What the last frame drew.
 struct RenderStats {
+  /// Calls of the scene passes (main and sky and blobs) and of the shadow pass.
   int drawCalls = 0;
   int shadowDrawCalls = 0;
+  /// Draws issued and left out by culling (a mesh slot, a merged range).
   int meshesDrawn = 0;
   int meshesCulled = 0;
+  /// Moving groups drawn with their coarse mesh.
+  int coarseGroups = 0;
   int64_t triangles = 0;
+  int64_t shadowTriangles = 0;
 };
 
-/// One renderer in a slot of the scene, resolved to what the draw needs (exposed for culling tests).
+// --- draw items
+
+/// One draw: a range of a vertex array with its bones and palette in the frame's arrays
+/// (exposed for culling tests).
 struct DrawItem {
-  const Mesh* mesh = nullptr;
-  const Material* material = nullptr;
-  uint32_t slot = 0;
-  uint32_t gpuMesh = 0;
-  uint32_t texture = 0;
-  Mat4 model{1.0f};
+  uint32_t vao = 0;
+  uint32_t first = 0, count = 0;
+  uint32_t bones = 0, boneCount = 1;
+  uint32_t palette = 0, paletteCount = 1;
+  bool textured = false;
+  bool blended = false;
   Vec3 boundsMin{0.0f}, boundsMax{0.0f};
   float viewDepth = 0.0f;
-  bool castShadow = true;
 };
+
+/// The bound framebuffer's pixels, RGBA, bottom row first (screenshots and tests).
+void ReadFramebuffer(int width, int height, std::vector<uint8_t>& rgba);
+
+/// Keeps the items whose world bounds touch the frustum, in order; the rest are counted.
+/// Exposed so culling is tested without a GL context.
+int CullItems(const Frustum& frustum, const std::vector<DrawItem>& in, std::vector<DrawItem>& out);
 
 // --- the renderer
 
@@ -85,29 +116,56 @@ class Renderer {
   bool HasCamera() const { return hasCamera_; }
   const Mat4& ViewProjection() const { return viewProj_; }
   const Vec3& CameraPosition() const { return cameraPos_; }
-  /// Meshes and textures held on the GPU now.
+  /// Meshes drawn on their own held on the GPU now, merged meshes, texture layers filled.
   size_t GpuMeshCount() const { return meshes_.size(); }
-  size_t GpuTextureCount() const { return textures_.size(); }
+  size_t MergedMeshCount() const;
+  size_t GpuTextureCount() const;
 
  private:
   struct GpuMesh;
-  struct Car {
-    Vec3 center;
-    Vec3 right, forward;
-    Vec2 halfSize;
+  struct GpuMerged;
+  struct Member;
+  struct GroupBatch;
+  struct Group;
+  struct StaticBatch;
+  struct Blob {
+    Vec3 center, axisX, axisZ;
+    float strength;
+  };
+  struct LitProgram {
+    GlProgram program;
+    int viewProj = -1, lightViewProj = -1, sunDir = -1, sunColor = -1, ambient = -1, cameraPos = -1;
+    int fogColor = -1, fogDensity = -1, useShadow = -1, shadowDepthPerUnit = -1;
+    int bones = -1, boneNormals = -1, colors = -1, surfaces = -1;
   };
 
-  void Collect(SceneObject& o, const Mat4& parentWorld);
+  // Scene lists to draw state.
+  void SyncScene(Scene& scene);
+  void DropSceneState();
+  void CollectSingles();
+  void CollectGroups();
+  void CollectStatic();
+  void CollectBlobs(Scene& scene);
+  static bool SameMembers(const std::vector<Member>& a, const std::vector<Member>& b);
+  bool MemberChanged(const Member& m) const;
+  void RebuildGroup(Group& g);
+  void RebuildStatic();
+  uint32_t PushPalette(const std::vector<std::shared_ptr<const Material>>& palette);
+  void AddMergedItems(const GpuMerged& gpu, uint32_t bones, uint32_t boneCount, uint32_t palette,
+                      uint32_t paletteCount, const Vec3& bmin, const Vec3& bmax);
+
   GpuMesh* Upload(const std::shared_ptr<const Mesh>& mesh);
   void ReleaseMesh(GpuMesh& g);
   void SweepMeshes();
-  uint32_t TextureFor(const std::string& name);
+  std::unique_ptr<GpuMerged> UploadMerged(const MergedMesh& mesh);
+  int TextureLayer(const std::string& name);
+  bool BuildPrograms(std::string* error);
   void ComputeLight(const SceneEnvironment& env);
   void ShadowPass();
   void SkyPass(const SceneEnvironment& env);
   void MainPass(const SceneEnvironment& env, bool blended);
-  void DrawLit(const GlProgram& program, const SceneEnvironment& env, const std::vector<DrawItem>& items,
-               bool textured);
+  void DrawLit(LitProgram& lit, const SceneEnvironment& env, const std::vector<DrawItem>& items,
+               bool textured, bool all);
   void BlobPass();
   bool EnsureShadowMap();
 
@@ -115,37 +173,55 @@ class Renderer {
   ShaderDialect dialect_ = ShaderDialect::Desktop330;
   bool initialised_ = false;
   // Lit meshes with and without a texture; the plain one skips the fetch.
-  GlProgram litTextured_, litPlain_, depth_, sky_, blob_;
+  LitProgram litTextured_, litPlain_;
+  GlProgram depth_, sky_, blob_;
+  int depthBones_ = -1, depthLightViewProj_ = -1;
   uint32_t skyVao_ = 0, skyVbo_ = 0, blobVao_ = 0, blobVbo_ = 0;
   uint32_t shadowFbo_ = 0, shadowTex_ = 0;
   int shadowSize_ = 0;
-  uint32_t whiteTex_ = 0, noShadowTex_ = 0;
+  uint32_t noShadowTex_ = 0;
+  // Every texture the generator knows, one layer each (layer 0 is white), filled when first used.
+  uint32_t textureArray_ = 0;
+  std::unordered_map<std::string, int> textureLayers_;
+  std::vector<std::string> unknownTextures_;
+  int filledLayers_ = 0;
+
+  // The scene the state below belongs to.
+  uint64_t sceneSerial_ = 0;
+  uint64_t listRevision_ = 0;
+  bool syncedMerge_ = true;
+  Scene* scene_ = nullptr;
+  std::vector<Member> singles_;
+  std::vector<std::unique_ptr<Group>> groups_;
+  std::vector<Member> staticMembers_;
+  std::vector<std::unique_ptr<StaticBatch>> staticBatches_;
+  bool staticDirty_ = false;
 
   // Reused every frame: the draw path does not allocate once the scene has been seen.
   std::vector<DrawItem> candidates_;
+  std::vector<DrawItem> casters_;
   std::vector<DrawItem> opaque_;
   std::vector<DrawItem> blended_;
-  std::vector<Car> cars_;
+  std::vector<Mat4> bones_;
+  std::vector<glm::mat3> boneNormals_;
+  std::vector<Vec4> colors_;
+  std::vector<Vec4> surfaces_;
+  std::vector<Blob> blobs_;
+  std::vector<float> blobVertices_;
   SceneObject* camera_ = nullptr;
   RenderStats stats_;
   bool hasCamera_ = false;
   Mat4 view_{1.0f}, proj_{1.0f}, viewProj_{1.0f}, lightViewProj_{1.0f};
   Vec3 cameraPos_{0.0f};
-  float aspect_ = 1.0f, tanHalfFov_ = 0.577f;
+  float aspect_ = 1.0f, tanHalfFov_ = 0.577f, pixelsPerUnit_ = 1.0f;
   float shadowDepthPerUnit_ = 1.0f / 300.0f;
   Vec3 sunDir_{0.0f, -1.0f, 0.0f};
   bool shadowsThisFrame_ = false;
   int64_t frame_ = 0;
 
-  // --- GPU caches
+  // Meshes drawn on their own, by the id they carry.
   std::unordered_map<uint32_t, std::unique_ptr<GpuMesh>> meshes_;
   uint32_t nextMeshId_ = 1;
-  std::unordered_map<std::string, uint32_t> textures_;
-  std::vector<std::string> unknownTextures_;
 };
-
-/// Keeps the items whose world bounds touch the frustum, in order; the rest are counted.
-/// Exposed so culling is tested without a GL context.
-int CullItems(const Frustum& frustum, const std::vector<DrawItem>& in, std::vector<DrawItem>& out);
 
 }  // namespace gr

@@ -33,24 +33,25 @@ bool UiElement::Blocks() const {
   return image && alpha * image->color.w > 0.01f;
 }
 
-void UiTree::FindCanvases(SceneObject& o) {
-  if (!Visible(o)) return;
-  if (auto* wl = Live<WorldTextLabel>(o)) worldLabels_.push_back({wl, o.Position()});
-  if (auto* c = Live<Canvas>(o)) {
-    canvases_.push_back({&o, c->sortOrder, canvases_.size()});
-    return;  // canvases inside a canvas are part of it
-  }
-  for (SceneObject* ch : o.Children()) FindCanvases(*ch);
-}
-
 void UiTree::Build(Scene& scene, int width, int height) {
   elements_.clear();
   worldLabels_.clear();
   canvases_.clear();
   width_ = width;
   height_ = height;
-  for (SceneObject* root : scene.Roots()) FindCanvases(*root);
-  // Sort order, then scene order (std::sort with a tie-break: stable_sort would allocate).
+  for (WorldTextLabel* wl : scene.Listed<WorldTextLabel>())
+    if (wl->Alive() && wl->Enabled() && wl->Owner().ActiveInHierarchy())
+      worldLabels_.push_back({wl, wl->Owner().Position()});
+  for (Canvas* c : scene.Listed<Canvas>()) {
+    if (!c->Alive() || !c->Enabled() || !c->Owner().ActiveInHierarchy()) continue;
+    // A canvas inside another canvas is part of that one.
+    bool nested = false;
+    for (const SceneObject* o = c->Owner().Parent(); o && !nested; o = o->Parent())
+      nested = Live<Canvas>(*o) != nullptr;
+    if (!nested) canvases_.push_back({&c->Owner(), c->sortOrder, canvases_.size()});
+  }
+  // Sort order, then the order they were made in (std::sort with a tie-break: stable_sort would
+  // allocate).
   std::sort(canvases_.begin(), canvases_.end(), [](const CanvasRoot& a, const CanvasRoot& b) {
     return a.sortOrder != b.sortOrder ? a.sortOrder < b.sortOrder : a.order < b.order;
   });

@@ -1,6 +1,7 @@
 // The screen UI of a scene as a flat list: every active widget under a Canvas with its screen
-// rectangle, opacity and clip, in drawing order (canvases by sort order, then the object tree
-// depth first, parents before children). The painter draws the list, the input routes pointers
+// rectangle, opacity and clip, in drawing order (canvases by sort order, then in the order they
+// were made; below each the object tree depth first, parents before children). Canvases and
+// world labels come from the scene's lists. The painter draws the list, the input routes pointers
 // over it from the top down. Rebuilt every frame into the same storage.
 #pragma once
 
@@ -73,7 +74,6 @@ class UiTree {
     int sortOrder;
     size_t order;
   };
-  void FindCanvases(SceneObject& o);
   void Collect(SceneObject& o, const PixelRect& parentRect, const PixelRect& clip, float alpha, float scale,
                int table);
 

@@ -101,6 +101,16 @@ bool VehicleDrive::WheelOnGround(int i) const {
   return impl_->vehicle->getWheelInfo(i).m_raycastInfo.m_isInContact;
 }
 
+std::optional<float> VehicleDrive::GroundUnderWheels() const {
+  std::optional<float> lowest;
+  for (int i = 0; i < 4; ++i)
+    if (WheelOnGround(i)) {
+      const float y = WheelPosition(i).y - tuning.wheelRadius;
+      lowest = lowest ? std::min(*lowest, y) : y;
+    }
+  return lowest;
+}
+
 float VehicleDrive::SkidAmount() const {
   if (!impl_->vehicle) return 0.0f;
   float skid = 0.0f;

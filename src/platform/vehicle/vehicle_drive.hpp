@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "platform/component.hpp"
 #include "platform/math.hpp"
@@ -52,6 +53,8 @@ class VehicleDrive : public Component {
   Vec3 WheelPosition(int i) const;
   Quat WheelRotation(int i) const;
   bool WheelOnGround(int i) const;
+  /// Height of the lowest point where a wheel touches the ground; absent with no wheel down.
+  std::optional<float> GroundUnderWheels() const;
   /// Sideways slip 0..1 of the tyres (screech).
   float SkidAmount() const;
   /// True once the drive is attached to its body in the physics world.

@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
-#include <locale>
 #include <sstream>
 #include <stdexcept>
 
@@ -59,18 +58,8 @@ std::string_view Trim(std::string_view s) {
 bool ParseFloat(std::string_view s, float& out) {
   s = Trim(s);
   if (s.empty()) return false;
-#if defined(__cpp_lib_to_chars)
   auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && ptr == s.data() + s.size() && std::isfinite(out);
-#else
-  // A library without from_chars for floating point (the browser build's): the C reader in the
-  // "C" locale, held to the same plain decimal form.
-  if (s.front() == '+' || s.find_first_of("xX") != std::string_view::npos) return false;
-  std::istringstream in{std::string(s)};
-  in.imbue(std::locale::classic());
-  in >> out;
-  return !in.fail() && in.peek() == std::char_traits<char>::eof() && std::isfinite(out);
-#endif
 }
 
 }  // namespace

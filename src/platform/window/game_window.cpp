@@ -1,5 +1,12 @@
 #include "platform/window/game_window.hpp"
 
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>  // WebGL 2: OpenGL ES 3.0, which the shaders are written for as well
+#else
+#include <epoxy/gl.h>
+#endif
+
+#include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
@@ -19,7 +26,6 @@
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
 #include "platform/log.hpp"
-#include "platform/render/gl.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/widgets.hpp"
@@ -99,6 +105,35 @@ float DeadZone(float v, float zone) {
   return std::copysign((m - zone) / (1.0f - zone), v);
 }
 
+// The context's OpenGL version times ten (33 for 3.3).
+int GlContextVersion() {
+#ifdef __EMSCRIPTEN__
+  return 30;  // WebGL 2
+#else
+  return epoxy_gl_version();
+#endif
+}
+
+// The driver's renderer name. A browser hides it behind its own ("WebKit WebGL") unless asked
+// for the real one, which is what tells a software rasteriser.
+std::string GlRendererName() {
+#ifdef __EMSCRIPTEN__
+  char name[256] = {};
+  EM_ASM(
+      {
+        var gl = GLctx;
+        var info = gl && gl.getExtension("WEBGL_debug_renderer_info");
+        var text = gl ? String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER)) : "";
+        stringToUTF8(text, $0, $1);
+      },
+      name, sizeof name);
+  return name;
+#else
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  return name ? name : "";
+#endif
+}
+
 #ifdef __EMSCRIPTEN__
 // The page's automation asks the open window where its widgets are (gr_browser_widget).
 GameWindow* openWindow = nullptr;
@@ -108,12 +143,18 @@ GameWindow* openWindow = nullptr;
 
 // --- frame statistics
 
-void FrameStats::Add(double interval, double work) {
+void FrameStats::Add(double interval, double work, const FrameDrawn& drawn) {
   recentInterval_[count_ % kRecent] = interval;
   recentWork_[count_ % kRecent] = work;
   ++count_;
   all_.push_back(interval);
   allWork_.push_back(work);
+  allDrawn_.push_back(drawn);
+}
+
+std::vector<FrameDrawn> FrameStats::DrawnPerFrame(size_t skip) const {
+  if (skip >= allDrawn_.size()) return {};
+  return std::vector<FrameDrawn>(allDrawn_.begin() + static_cast<long>(skip), allDrawn_.end());
 }
 
 double FrameStats::MeanWork(size_t skip) const {
@@ -426,9 +467,7 @@ void GameWindow::Frame(double seconds) {
     capture_.width = drawW_;
     capture_.height = drawH_;
     capture_.channels = 4;
-    capture_.pixels.resize(static_cast<size_t>(drawW_) * drawH_ * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, drawW_, drawH_, GL_RGBA, GL_UNSIGNED_BYTE, capture_.pixels.data());
+    ReadFramebuffer(drawW_, drawH_, capture_.pixels);
     captured_ = true;
   }
   const double work = static_cast<double>(SDL_GetPerformanceCounter() - start) / freq;
@@ -439,7 +478,12 @@ void GameWindow::Frame(double seconds) {
   for (auto& p : pointers_) p.pressed = p.released = false;
   wheel_ = 0.0f;
   imguiClicked_ = false;
-  stats_.Add(interval, work);
+  FrameDrawn drawn;
+  if (drewFrame_) {
+    const RenderStats& rs = renderer_.Stats();
+    drawn = {rs.drawCalls, rs.shadowDrawCalls, rs.triangles + rs.shadowTriangles};
+  }
+  stats_.Add(interval, work, drawn);
 }
 
 void GameWindow::RunGuiPass(Scene& scene) {

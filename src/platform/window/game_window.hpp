@@ -9,8 +9,6 @@
 // Sections: options; the window; frame statistics.
 #pragma once
 
-#include <SDL.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,6 +21,12 @@
 #include "platform/render/ui_input.hpp"
 #include "platform/render/ui_painter.hpp"
 #include "platform/render/ui_tree.hpp"
+
+// SDL's handles as SDL declares them: the window backend links SDL privately, so this header must
+// compile without SDL's include path.
+struct SDL_Window;
+struct SDL_KeyboardEvent;
+struct _SDL_GameController;
 
 namespace gr {
 
@@ -56,9 +60,16 @@ struct WindowOptions {
 // --- frame statistics
 
 /// Frame intervals and the time spent on each frame, over a sliding window and the whole run.
+/// What the renderer drew in a frame.
+struct FrameDrawn {
+  int draws = 0;
+  int shadowDraws = 0;
+  int64_t triangles = 0;
+};
+
 class FrameStats {
  public:
-  void Add(double intervalSeconds, double workSeconds);
+  void Add(double intervalSeconds, double workSeconds, const FrameDrawn& drawn = {});
   /// Means over the last frames (for the readout), seconds.
   double RecentInterval() const;
   double RecentWork() const;
@@ -67,6 +78,8 @@ class FrameStats {
   /// Mean time spent before presenting (the main thread's own share), over the whole run but the
   /// first `skip` frames.
   double MeanWork(size_t skip) const;
+  /// What each frame drew, since the start but the first `skip`.
+  std::vector<FrameDrawn> DrawnPerFrame(size_t skip) const;
 
  private:
   static constexpr size_t kRecent = 60;
@@ -75,6 +88,7 @@ class FrameStats {
   size_t count_ = 0;
   std::vector<double> all_;
   std::vector<double> allWork_;
+  std::vector<FrameDrawn> allDrawn_;
 };
 
 // --- the window
@@ -124,8 +138,8 @@ class GameWindow {
   Engine& engine_;
   WindowOptions options_;
   SDL_Window* window_ = nullptr;
-  SDL_GLContext context_ = nullptr;
-  SDL_GameController* pad_ = nullptr;
+  void* context_ = nullptr;  // SDL_GLContext
+  _SDL_GameController* pad_ = nullptr;
   bool imguiReady_ = false;
   bool videoInit_ = false;
   int drawW_ = 0, drawH_ = 0;

@@ -1,4 +1,4 @@
-#include "platform/audio/audio_mixer.hpp"
+#include "platform/audio_mixer.hpp"
 
 #include <algorithm>
 #include <cmath>
