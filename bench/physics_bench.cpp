@@ -17,6 +17,7 @@
 #include "../tests/platform/vehicle_fixture.hpp"
 #include "content/content.hpp"
 #include "harness/headless_race.hpp"
+#include "platform/files.hpp"
 #include "platform/vehicle/vehicle_tuning.hpp"
 
 namespace {
@@ -71,7 +72,7 @@ struct Race {
   explicit Race(int cars) {
     w.AddGround();
     w.AddRoute();
-    const auto tunings = LoadVehicleTunings(GR_ASSETS_DIR "/cars/tunings.txt");
+    const auto tunings = LoadVehicleTunings(AssetFolder::File("cars/tunings.txt"));
     const char* models[] = {"VazNiva", "Vaz21099", "Vaz2107", "Vaz2108", "Uaz469"};
     // A grid two abreast behind the start, as the race places it.
     for (int i = 0; i < cars; ++i) {

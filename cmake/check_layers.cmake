@@ -4,11 +4,11 @@
 # TABLE has a line per layer: name|folders|folders it may include|1 for game code. Every problem is
 # printed as "file:line: what is wrong", and the check fails when there is any.
 
+cmake_minimum_required(VERSION 3.25)
+
 # Libraries only a backend may include; game code and public headers do not (a header another
 # layer includes cannot need its layer's private include paths). Headers named *_internal.hpp
 # belong to their own layer only and are exempt.
-cmake_minimum_required(VERSION 3.25)
-
 set(backend_libraries
     "SDL=^SDL"
     "OpenGL=^(epoxy|GL|GLES2|GLES3|EGL|KHR)/"
@@ -16,6 +16,9 @@ set(backend_libraries
     "SQLite=^sqlite3"
     "ImGui=^(imgui|backends/imgui)"
     "fontconfig=^fontconfig/")
+
+# Game code opens no files of its own: platform/files.hpp finds the data and reads it.
+set(game_streams "^fstream$")
 
 file(STRINGS ${TABLE} rows)
 set(layer_of_folder "")
@@ -79,6 +82,10 @@ foreach(row ${rows})
           endif()
         elseif(inc MATCHES "include[ \t]*<([^>]+)>")
           set(path ${CMAKE_MATCH_1})
+          if(game AND path MATCHES "${game_streams}")
+            report(${file} "<${path}>" "<${path}>"
+                   "game code reads files through platform/files.hpp (CONTRIBUTING.md, Layout)")
+          endif()
           if(NOT game AND NOT public_header)
             continue()
           endif()

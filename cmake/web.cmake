@@ -20,6 +20,8 @@ function(gr_web_library name)
 endfunction()
 
 set(deps ${GR_WEB_DEPS})
+# Where the game's data is in the browser's file system: the data package puts it there.
+set(GR_PACKAGED_ASSETS /assets)
 gr_web_library(SDL2::SDL2 INCLUDES ${deps}/include/SDL2 LIBS ${deps}/lib/libSDL2.a)
 gr_web_library(PkgConfig::IMGUI INCLUDES ${deps}/include/imgui LIBS ${deps}/lib/libimgui.a
                DEFINES IMGUI_IMPL_OPENGL_ES3)
@@ -61,7 +63,7 @@ function(gr_web_app target)
     --pre-js ${CMAKE_SOURCE_DIR}/src/platform/browser_pre.js
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[gr_browser_keep]
     -lidbfs.js
-    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@${GR_PACKAGED_ASSETS}"
     "SHELL:--preload-file ${font}@${font}"
     "SHELL:--exclude-file */README.md")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${font} ${CMAKE_SOURCE_DIR}/src/platform/browser.js

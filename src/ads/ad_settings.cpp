@@ -1,13 +1,7 @@
 #include "ads/ad_settings.hpp"
 
-#include <fstream>
-#include <sstream>
-
+#include "platform/files.hpp"
 #include "platform/log.hpp"
-
-#ifndef GR_ASSETS_DIR
-#define GR_ASSETS_DIR "assets"
-#endif
 
 namespace gr {
 namespace {
@@ -99,17 +93,16 @@ AdSettings AdSettings::Parse(std::string_view text, std::string_view source) {
 }
 
 AdSettings AdSettings::LoadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    Log::Warn("cannot read ad settings \"" + path + "\"; using the built-in test ids");
+  std::string error;
+  std::optional<std::string> text = ReadWholeFile(path, &error);
+  if (!text) {
+    Log::Warn("cannot read ad settings (" + error + "); using the built-in test ids");
     return Defaults();
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return Parse(text.str(), path);
+  return Parse(*text, path);
 }
 
-std::string AdSettings::DefaultPath() { return std::string(GR_ASSETS_DIR) + "/ads.cfg"; }
+std::string AdSettings::DefaultPath() { return AssetFolder::File("ads.cfg"); }
 
 const AdSettings& AdSettings::Current() {
   static const AdSettings settings = LoadFile(DefaultPath());

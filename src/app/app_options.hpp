@@ -29,6 +29,8 @@ struct AppOptions {
   bool verbose = false;
   /// Print the registered scene names and exit.
   bool listScenes = false;
+  /// The game's data folder; empty: GR_ASSETS, else beside the executable, else the source tree.
+  std::string assets;
 };
 
 /// The engine options these command-line options ask for.

@@ -10,6 +10,7 @@
 #include "content/content.hpp"
 #include "platform/audio/audio_service.hpp"
 #include "platform/engine.hpp"
+#include "platform/files.hpp"
 #include "platform/log.hpp"
 #include "platform/scene.hpp"
 
@@ -34,6 +35,12 @@ int Main(int argc, char** argv) {
   AppOptions options;
   if (auto exit = ParseCommandLine(app, options, argc, argv)) return *exit;
   Log::SetVerbose(options.verbose);
+
+  // The data first: without its tracks and cars no part of the game can start.
+  if (std::string error; !AssetFolder::Locate(options.assets, &error)) {
+    std::fprintf(stderr, "garage-racer: %s\n", error.c_str());
+    return 1;
+  }
 
   // Before anything else starts (content, sound): without a display a windowed run cannot start
   // at all, and the one line saying so should be all that is printed.

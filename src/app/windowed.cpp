@@ -188,9 +188,12 @@ int RunWindowed(Engine& engine, const AppOptions& options) {
   auto frame = [&] {
     if ((frames != 0 && done >= frames) || engine.QuitRequested()) return false;
     uint64_t now = SDL_GetPerformanceCounter();
-    // A stall (dragging the window, a debugger) must not become one huge step. A screenshot run
-    // steps a fixed time per frame, so the same frame count shows the same moment.
-    double seconds = screenshot ? options.step : std::min(static_cast<double>(now - last) / freq, 0.1);
+    // A screenshot run steps a fixed time per frame, so the same frame count shows the same moment.
+    // On real time a slow frame or a stall (dragging the window, a debugger) is cut to what physics
+    // catches up in one frame: the game slows down rather than its clock running ahead of it.
+    double seconds = screenshot
+                         ? options.step
+                         : std::min(static_cast<double>(now - last) / freq, kLongestRealTimeFrameSeconds);
     last = now;
     if (screenshot && done + 1 == frames) window.CaptureNextFrame();
     window.Frame(seconds);

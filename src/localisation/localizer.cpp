@@ -58,6 +58,12 @@ void Localizer::InitializeDictionary() {
       {"Black", "Черный"},
       {"Green", "Зеленый"},
       {"Loading...", "Загрузка..."},
+      // The cars' names in the showroom.
+      {"VAZ-2107", "ВАЗ-2107"},
+      {"VAZ-21099", "ВАЗ-21099"},
+      {"VAZ-2121 Niva", "ВАЗ-2121 «Нива»"},
+      {"VAZ-2108", "ВАЗ-2108"},
+      {"UAZ-469", "УАЗ-469"},
       // Texts of the lap timer, best times, restart, estimate footnote and touch layout.
       {"Lap time", "Время круга"},
       {"Best lap", "Лучший круг"},

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -75,11 +76,16 @@ class AdOverlay {
   const std::vector<FullScreen>& FullScreens() const { return fullScreens_; }
   const FullScreen* TopFullScreen() const { return fullScreens_.empty() ? nullptr : &fullScreens_.back(); }
 
-  /// Where a banner goes on a screen of w x h pixels (centred horizontally, whole pixels).
+  /// Where a banner goes on a screen of w x h pixels (centred horizontally, whole pixels): its
+  /// size is in pixels of a 720-pixel screen, scaled with the screen's shorter side, so a phone
+  /// held upright shows it as wide as one held sideways.
   static PixelRect BannerRect(const Banner& b, int w, int h) {
-    float x = static_cast<float>((w - b.width) / 2);
-    float y = b.anchor == Anchor::TopCenter ? 0.0f : static_cast<float>(h - b.height);
-    return {x, y, static_cast<float>(b.width), static_cast<float>(b.height)};
+    const float s = static_cast<float>(std::max(1, std::min(w, h))) / 720.0f;
+    const float bw = std::round(static_cast<float>(b.width) * s),
+                bh = std::round(static_cast<float>(b.height) * s);
+    float x = std::floor((static_cast<float>(w) - bw) * 0.5f);
+    float y = b.anchor == Anchor::TopCenter ? 0.0f : static_cast<float>(h) - bh;
+    return {x, y, bw, bh};
   }
   /// The close button of a full-screen ad on a screen of w x h pixels: the top-right corner.
   static PixelRect CloseButtonRect(int w, int h) {

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -14,10 +15,13 @@
 namespace gr {
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)) {
+  // Both clocks advance by the frames' lengths, so every race time agrees with game time (see
+  // Frame). Headless the date is fixed, so the same seed gives the same readings; in a window it
+  // starts at the real date and time.
   if (options_.headless)
     clock_ = std::make_unique<SimulatedClock>();
   else
-    clock_ = std::make_unique<RealClock>();
+    clock_ = std::make_unique<SimulatedClock>(RealClock().Now());
   Random::Seed(options_.seed);
 }
 
@@ -107,6 +111,15 @@ void Engine::SwitchScene(std::string name) {
   builders_.at(name)(*scene_);
 }
 
+// Time. A frame's length is what the caller hands in: the fixed step headless and in a window run
+// on fixed steps (--screenshot), the measured time between frames in a window on real time. Game
+// time never runs ahead of the physics: a frame longer than kLongestFrameSeconds counts as that
+// long, and physics takes every fixed step of it. A window on real time cuts its frames to
+// kLongestRealTimeFrameSeconds before it hands them in, so a device too slow for that runs the game
+// in slow motion. The wall clock the game reads (race times, lap times, stall timing) advances by
+// the same length as game time, unscaled, so every duration shown or stored agrees with the game:
+// when the game slows down, its race clock slows with it, and a pause (time scale 0) still counts.
+//
 // The frame loop, in this order:
 //  1. time: frame count, scaled and unscaled deltas; the wall clock advances by the unscaled length
 //  2. components added since the last frame start (Start), then every per-frame call (Update)
@@ -118,6 +131,7 @@ void Engine::SwitchScene(std::string name) {
 //  8. a scene change asked for during the frame
 void Engine::Frame(double unscaledSeconds) {
   if (!(unscaledSeconds >= 0.0) || !std::isfinite(unscaledSeconds)) unscaledSeconds = 0.0;
+  unscaledSeconds = std::min(unscaledSeconds, kLongestFrameSeconds);
   inFrame_ = true;
   // A component that throws leaves the frame; the engine must not think it is still in one.
   struct Leave {
@@ -126,7 +140,7 @@ void Engine::Frame(double unscaledSeconds) {
   } leave{inFrame_};
   time_.frameCount += 1;
   time_.unscaledDeltaTime = static_cast<float>(unscaledSeconds);
-  time_.deltaTime = static_cast<float>(unscaledSeconds) * time_.timeScale;
+  time_.deltaTime = static_cast<float>(std::min(unscaledSeconds * time_.timeScale, kLongestFrameSeconds));
   time_.time += static_cast<double>(time_.deltaTime);
   time_.unscaledTime += unscaledSeconds;
   clock_->Advance(unscaledSeconds);

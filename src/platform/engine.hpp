@@ -96,7 +96,8 @@ class Engine {
   const std::optional<std::string>& PendingScene() const { return pendingScene_; }
 
   // --- the frame loop
-  /// One frame of `unscaledSeconds` (see the order in engine.cpp).
+  /// One frame of `unscaledSeconds`, counted as kLongestFrameSeconds at most; game time and the
+  /// wall clock both advance by it (the time rule and the order of a frame are in engine.cpp).
   void Frame(double unscaledSeconds);
   /// Headless: `frames` frames of the fixed step.
   void RunFrames(int64_t frames);

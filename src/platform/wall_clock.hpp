@@ -1,4 +1,6 @@
-// The wall clock: local date and time. Real in the window, simulated headless.
+// The wall clock: local date and time as the game reads it. The engine's clock advances by each
+// frame's length (see Engine::Frame), so its readings agree with game time; RealClock is the
+// machine's own clock, for what must not slow down with the game.
 #pragma once
 
 #include <chrono>
@@ -26,8 +28,8 @@ class RealClock final : public WallClock {
   void Advance(double) override {}
 };
 
-/// Advances by each frame's unscaled length, so it runs on while the game is paused,
-/// and the same frames give the same readings.
+/// Advances by each frame's unscaled length, so it runs on while the game is paused, slows down
+/// with the game, and the same frames give the same readings.
 class SimulatedClock final : public WallClock {
  public:
   explicit SimulatedClock(WallTime start = WallTime(std::chrono::seconds(1798761600)));  // 2027-01-01

@@ -7,7 +7,8 @@
 namespace gr {
 
 UiRect* Place(SceneObject* o, Vec2 anchor, Vec2 pivot, Vec2 offset, Vec2 size) {
-  auto* r = o->AddComponent<UiRect>();
+  auto* r = o->GetComponent<UiRect>();
+  if (!r) r = o->AddComponent<UiRect>();
   r->anchorMin = r->anchorMax = anchor;
   r->pivot = pivot;
   r->offset = offset;

@@ -45,7 +45,8 @@ class UiRect : public Component {
   Vec2 size{100.0f, 30.0f};
 };
 
-/// Gives `o` a fixed-size rectangle anchored at `anchor` (both anchors), with its pivot and offset.
+/// Gives `o` a fixed-size rectangle anchored at `anchor` (both anchors), with its pivot and offset
+/// (its own UiRect, made when it has none).
 UiRect* Place(SceneObject* o, Vec2 anchor, Vec2 pivot, Vec2 offset, Vec2 size);
 
 // --- labels

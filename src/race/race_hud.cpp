@@ -8,6 +8,7 @@
 #include "cars/siren.hpp"
 #include "localisation/localizer.hpp"
 #include "platform/engine.hpp"
+#include "platform/log.hpp"
 #include "platform/map_widget.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_object.hpp"
@@ -54,7 +55,10 @@ void RaceHud::Start() {
 void RaceHud::LateUpdate() {
   RaceManager* race = Controller();
   if (!race) return;
-  if (!lapTimes.Started() && race->StartTime) lapTimes.Begin(*race->StartTime);
+  if (!lapTimes.Started() && race->StartTime) {
+    lapTimes.Begin(*race->StartTime);
+    startGameSeconds = Time().unscaledTime;
+  }
   UpdateLapTimer(*race);
   if (!resultsShown && RaceManager::Results) ShowResultsExtras(*race);
   UpdateMinimap(*race);
@@ -91,7 +95,22 @@ void RaceHud::ShowResultsExtras(RaceManager& race) {
   LapCounter* counter = CounterOf(race.Player);
   std::optional<Duration> playerTime;
   if (counter && counter->EndTime && race.StartTime) playerTime = *counter->EndTime - *race.StartTime;
+  if (playerTime && !AgreesWithGameTime(*playerTime)) {
+    Log::Warn(
+        fmt::format("the race took {:.3f} s of game time but its clock says {:.3f} s; its time is not "
+                    "kept as a best time",
+                    startGameSeconds ? Time().unscaledTime - *startGameSeconds : 0.0, Seconds(*playerTime)));
+    playerTime.reset();
+  }
   ShowBestTime(playerTime);
+}
+
+bool RaceHud::AgreesWithGameTime(Duration raceTime) const {
+  if (!startGameSeconds) return false;  // the start went unseen: nothing to check the time against
+  const double game = Time().unscaledTime - *startGameSeconds;
+  // The clocks advance by the same frame lengths; the HUD may see the finish a frame after it was
+  // taken, and the clock rounds to the microsecond.
+  return std::fabs(Seconds(raceTime) - game) <= Time().unscaledDeltaTime + 0.001;
 }
 
 void RaceHud::ShowBestTime(const std::optional<Duration>& playerTime) {

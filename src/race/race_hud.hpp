@@ -52,7 +52,9 @@ class RaceHud : public Component {
   void OnClickRestart();
 
   const LapTimes& PlayerLapTimes() const { return lapTimes; }
-  /// The player's time of this race beat the stored best of its track and lap count.
+  /// The player's time of this race beat the stored best of its track and lap count. A time that
+  /// disagrees with the game time the race took (a clock that did not follow the game) is never
+  /// stored.
   bool NewBestTime() const { return newBestTime; }
 
  private:
@@ -60,10 +62,13 @@ class RaceHud : public Component {
   void UpdateLapTimer(RaceManager& race);
   void ShowResultsExtras(RaceManager& race);
   void ShowBestTime(const std::optional<Duration>& playerTime);
+  bool AgreesWithGameTime(Duration raceTime) const;
   bool BuildMinimap(RaceManager& race);
   void UpdateMinimap(RaceManager& race);
 
   LapTimes lapTimes;
+  /// Unscaled game time at the start signal: the player's race time must agree with it.
+  std::optional<double> startGameSeconds;
   bool resultsShown = false;
   bool newBestTime = false;
   MinimapProjection projection;

@@ -90,6 +90,14 @@ TEST(TrackData, BadFilesSayWhereAndWhat) {
       {Replace(kValid, "lap_center 0 0\n", ""), "has no \"lap_center\" line"},
       {Replace(kValid, "lap_center 0 0", "lap_center 900 0"),
        "must run once round lap_center, but winds 0 times"},
+      // On a control point the winding is half a turn, which once rounded up to one.
+      {Replace(kValid, "lap_center 0 0", "lap_center 300 0"),
+       "Test.track:13: lap_center must lie inside the route, at least road_width (12 m) from it; it is 0.0 "
+       "m"},
+      {Replace(kValid, "lap_center 0 0", "lap_center 125 -200"), "Test.track:13: lap_center must lie inside"},
+      {Replace(kValid, "lap_center 0 0", "lap_center 0 -190"),
+       "it is 10.0 m from the line from point 0 to point 1"},
+      {Replace(kValid, "lap_center 0 0", "lap_center 0 -205"), "Test.track:13: lap_center must lie inside"},
       {Replace(kValid, "prop cactus", "prop palm"), "\"prop\": \"palm\" is not one of tree, birch"},
       {Replace(kValid, "prop cactus 10 2 50", "prop cactus 10 50 2"), "MAX must be greater than MIN"},
       {Replace(kValid, "hill 5 300 300", "hill 5 300"), "\"hill\" takes AMP WX WZ"},

@@ -7,7 +7,7 @@ file(REMOVE_RECURSE ${WORK})
 # includes its library.
 file(WRITE ${WORK}/src/cars/fine.cpp "#include \"cars/fine.hpp\"\n#include \"platform/scene.hpp\"\n#include <vector>\n")
 file(WRITE ${WORK}/src/cars/fine.hpp "#pragma once\n#include <string>\n")
-file(WRITE ${WORK}/src/platform/physics/world.cpp "#include <btBulletDynamicsCommon.h>\n")
+file(WRITE ${WORK}/src/platform/physics/world.cpp "#include <btBulletDynamicsCommon.h>\n#include <fstream>\n")
 execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${WORK} -DTABLE=${TABLE} -P ${CHECK}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT rc EQUAL 0)
@@ -21,6 +21,7 @@ file(WRITE ${WORK}/src/content/geometry/road.cpp "\n\n#include \"content/scenes/
 file(WRITE ${WORK}/src/menu/save.cpp "#include <sqlite3.h>\n#include <epoxy/gl.h>\n")
 file(WRITE ${WORK}/src/platform/physics/body.hpp "#pragma once\n#include <LinearMath/btVector3.h>\n")
 file(WRITE ${WORK}/src/race/peek.cpp "#include \"platform/physics/physics_internal.hpp\"\n")
+file(WRITE ${WORK}/src/ads/config.cpp "#include <string>\n#include <fstream>\n")
 execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${WORK} -DTABLE=${TABLE} -P ${CHECK}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(rc EQUAL 0)
@@ -34,7 +35,8 @@ foreach(expected
     "src/menu/save.cpp:2: includes <epoxy/gl.h>: game code reaches OpenGL"
     "src/platform/physics/body.hpp:2: includes <LinearMath/btVector3.h>: a public header may not need Bullet"
     "src/race/peek.cpp:1: includes \"platform/physics/physics_internal.hpp\": an internal header is for its own layer only"
-    "layer check: 7 include(s) break the layering")
+    "src/ads/config.cpp:2: includes <fstream>: game code reads files through platform/files.hpp"
+    "layer check: 8 include(s) break the layering")
   string(FIND "${out}" "${expected}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "missing from the check's report: ${expected}\nreport:\n${out}")

@@ -45,13 +45,16 @@ const std::pair<const char*, const char*> kEntries[] = {
     {"Black", "Черный"},
     {"Green", "Зеленый"},
     {"Loading...", "Загрузка..."},
+    {"VAZ-2121 Niva", "ВАЗ-2121 «Нива»"},
+    {"UAZ-469", "УАЗ-469"},
 };
 
 TEST(Translation, DictionaryInBothLanguages) {
   ResetLocalizer();
   Localizer::InitializeDictionary();
-  // The 29 texts of the game's scenes, and the 8 of the lap timer, records, restart and touch layout.
-  ASSERT_EQ(Localizer::dictionary->size(), 37u);
+  // The 29 texts of the game's scenes, the 8 of the lap timer, records, restart and touch layout,
+  // and the 5 names of the cars in the showroom.
+  ASSERT_EQ(Localizer::dictionary->size(), 42u);
   for (const auto& [key, list] : *Localizer::dictionary) {
     ASSERT_EQ(list.size(), 1u) << key;
     EXPECT_EQ(list[0].Language, "ru");

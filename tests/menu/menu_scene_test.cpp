@@ -141,7 +141,8 @@ TEST_F(MenuSceneTest, LabelsAreTranslatedOnARussianDevice) {
   EXPECT_EQ(menu->SelectText->GetComponent<RichTextLabel>()->text, "Выберите авто");
   EXPECT_EQ(scene.Find("ButtonExitText")->GetComponent<RichTextLabel>()->text, "Выход");
   EXPECT_EQ(menu->ColorDropDown->GetComponent<Dropdown>()->CaptionLabel()->text, "Красный");
-  EXPECT_EQ(menu->Track2->FindChild("TrackTitle")->GetComponent<WorldTextLabel>()->text, "Широкие степи");
+  // The subtitle names the car on show in the player's language.
+  EXPECT_EQ(menu->SubtitleText->GetComponent<WorldTextLabel>()->text, "ВАЗ-2107");
 
   // Every label of the scene stands below a Localizer.
   std::vector<SceneObject*> localizers;

@@ -35,11 +35,12 @@ TEST(PhysicsWorld, StepsAtSixtyHertzOnGameTime) {
   // One second of free fall from rest (Bullet integrates velocity first: a little more than g/2).
   EXPECT_NEAR(box->Position().y, 100.0f - 0.5f * 9.81f, 0.1f);
 
-  // A very long frame takes only a few steps and leaves no backlog for the next frame.
+  // A very long frame counts as the longest the engine takes, every step of it, and leaves no
+  // backlog for the next frame.
   w.GetEngine().Frame(10.0);
-  EXPECT_EQ(p.StepCount(), 60 + PhysicsWorld::kMaxStepsPerFrame);
+  EXPECT_EQ(p.StepCount(), 120);
   w.Run(1);
-  EXPECT_EQ(p.StepCount(), 61 + PhysicsWorld::kMaxStepsPerFrame);
+  EXPECT_EQ(p.StepCount(), 121);
   // Half-length frames step every other frame; double speed takes two steps a frame.
   const int64_t before = p.StepCount();
   for (int i = 0; i < 10; ++i) w.GetEngine().Frame(1.0 / 120.0);

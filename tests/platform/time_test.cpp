@@ -7,6 +7,9 @@
 #include <thread>
 
 #include "platform/engine.hpp"
+#include "platform/physics/box_collider.hpp"
+#include "platform/physics/physics_world.hpp"
+#include "platform/physics/rigid_body.hpp"
 #include "platform/random.hpp"
 #include "platform/routine.hpp"
 #include "platform/scene.hpp"
@@ -40,16 +43,52 @@ TEST_F(Clocks, FrameCountUnscaledTimeAndTheWallClockRunOnWhilePaused) {
   EXPECT_EQ(engine.Clock().Now() - start, Duration(3'000'000));
 }
 
-TEST(RealClockTest, RunsOnWhilePaused) {
+// In a window the clock starts at the real date and time, and then advances by the frames as game
+// time does, paused or not: a race time always agrees with the game it timed.
+TEST(WindowClock, StartsAtTheRealTimeAndFollowsTheFrames) {
   EngineOptions options;
-  options.headless = false;  // the window's clock: the machine's
+  options.headless = false;
+  const WallTime before = RealClock().Now();
   Engine engine(options);
+  const WallTime start = engine.Clock().Now();
+  EXPECT_GE(start, before);
+  EXPECT_LE(start - before, std::chrono::minutes(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(engine.Clock().Now(), start) << "nothing but frames moves it";
+  engine.Frame(0.25);
   engine.SetTimeScale(0.0f);
-  const WallTime before = engine.Clock().Now();
-  engine.Frame(0.0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(3));
-  engine.Frame(0.0);
-  EXPECT_GE(engine.Clock().Now() - before, Duration(2000));
+  engine.Frame(0.25);
+  EXPECT_EQ(engine.Clock().Now() - start, Duration(500'000));
+  EXPECT_NEAR(engine.Time().unscaledTime, 0.5, 1e-9);
+}
+
+// However long a frame is, game time takes no more than physics steps through: a longer frame
+// counts as the longest one, on game time and on the clock alike.
+TEST(FrameLength, GameTimeNeverRunsAheadOfThePhysics) {
+  EngineOptions options;
+  options.fixedStep = 0.2;
+  Engine engine(options);
+  SceneObject* box = nullptr;
+  engine.RegisterScene("S", [&box](Scene& s) {
+    box = s.CreateObject("Box");
+    box->SetPosition({0.0f, 1000.0f, 0.0f});
+    box->AddComponent<RigidBody>(1.0f);
+    box->AddComponent<BoxCollider>(Vec3(0.5f));
+  });
+  engine.LoadSceneNow("S");
+  const WallTime start = engine.Clock().Now();
+  engine.RunFrames(10);  // 2 s in frames of 0.2 s
+  PhysicsWorld& physics = engine.CurrentScene()->System<PhysicsWorld>();
+  EXPECT_EQ(physics.StepCount(), 120);
+  EXPECT_NEAR(engine.Time().time, 2.0, 1e-5);
+  EXPECT_EQ(engine.Clock().Now() - start, Duration(2'000'000));
+  engine.Frame(5.0);
+  EXPECT_NEAR(engine.Time().time, 2.0 + kLongestFrameSeconds, 1e-5);
+  EXPECT_NEAR(engine.Time().unscaledTime, 2.0 + kLongestFrameSeconds, 1e-5);
+  EXPECT_EQ(engine.Clock().Now() - start, Duration(3'000'000));
+  EXPECT_EQ(physics.StepCount(), 120 + static_cast<int64_t>(kLongestFrameSeconds * 60.0 + 0.5));
+  // Three seconds of free fall from rest, whatever the frame lengths were.
+  EXPECT_NEAR(box->Position().y, 1000.0f - 0.5f * 9.81f * 9.0f, 0.5f);
 }
 
 TEST_F(Clocks, TimeScaleAndFrameLengthRefuseNonsense) {

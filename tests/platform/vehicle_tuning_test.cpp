@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "platform/files.hpp"
 #include "vehicle_fixture.hpp"
 
 namespace gr {
@@ -17,7 +18,7 @@ using test::VehicleWorld;
 const char* const kModels[] = {"Vaz2107", "Vaz21099", "VazNiva", "Vaz2108", "Uaz469"};
 
 std::map<std::string, VehicleTuning> Shipped() {
-  return LoadVehicleTunings(GR_ASSETS_DIR "/cars/tunings.txt");
+  return LoadVehicleTunings(AssetFolder::File("cars/tunings.txt"));
 }
 
 TEST(VehicleTuning, ShippedFileHasFiveDistinctModels) {

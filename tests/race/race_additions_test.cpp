@@ -45,9 +45,18 @@ class RaceAdditions : public RaceFixture {
   }
   WallTime Start() const { return *t.race->StartTime; }
   LapCounter* Opponent(size_t i) { return CounterOf(t.race->Opponents[i].Get()); }
-  // The results step, then the rest of a frame, so the HUD sees the results as a player would.
+  // `raceTime` passes on the clock and in game time alike (paused, so no car moves meanwhile),
+  // then the player finishes: the results step, and the rest of a frame, so the HUD sees the
+  // results as a player would.
   void PlayerFinishes(Duration raceTime) {
-    CounterOf(Player())->EndTime = Start() + raceTime;
+    engine.SetTimeScale(0.0f);
+    for (double left = Seconds(raceTime); left > 0.0; left -= 1.0) engine.Frame(std::min(left, 1.0));
+    engine.SetTimeScale(1.0f);
+    ASSERT_EQ(Clock().Now(), Start() + raceTime);
+    FinishNow();
+  }
+  void FinishNow() {
+    CounterOf(Player())->EndTime = Clock().Now();
     t.race->StopRaceShowResults();
     engine.Frame(engine.Options().fixedStep);
   }
@@ -105,6 +114,18 @@ TEST_F(RaceAdditions, BestTimeRecordedPerTrackAndLapsAndShown) {
   EXPECT_FALSE(hud->NewBestTime());
   EXPECT_EQ(best->GetComponent<TextLabel>()->text, "Best time 01:30.000");
   EXPECT_EQ(*BestTimes::Get(engine.Settings(), "Track", 2), milliseconds(90000));
+}
+
+TEST_F(RaceAdditions, NoBestTimeFromARaceWhoseClockDisagreesWithTheGame) {
+  StartWithExtras(1);
+  Clock().Skip(std::chrono::seconds(90));  // the race clock jumps; no game time passes
+  Log::Clear();
+  FinishNow();
+  EXPECT_FALSE(hud->NewBestTime());
+  EXPECT_FALSE(BestTimes::Get(engine.Settings(), "Track", 2));
+  EXPECT_EQ(best->GetComponent<TextLabel>()->text, "");
+  ASSERT_EQ(Log::Lines().size(), 1u);
+  EXPECT_NE(Log::Lines()[0].find("not kept"), std::string::npos) << Log::Lines()[0];
 }
 
 TEST_F(RaceAdditions, LapTimerRunsOnTheWallClockAndKeepsTheBestLap) {

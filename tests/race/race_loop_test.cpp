@@ -89,11 +89,15 @@ TEST_F(RaceLoop, PauseHoldsTheCountdown) {
   EXPECT_NEAR(engine.Time().time - resumedAt, 3.0, 2 * engine.Options().fixedStep);
 }
 
+// A long frame (the app was in the background) counts as the longest frame the engine takes; frames
+// that long, one countdown step each, still start the race, and a pause after one holds it.
 TEST_F(RaceLoop, LongFramesStillStartTheRace) {
-  for (double first : {10.0, 7.0, 6.5}) {
+  for (double first : {10.0, 7.0, kLongestFrameSeconds}) {
     ResetRaceStatics();
     StartRace();
-    engine.Frame(first);  // one long frame, e.g. the app was in the background
+    const float before = t.race->TimeLeft();
+    engine.Frame(first);
+    EXPECT_NEAR(t.race->TimeLeft(), before - kLongestFrameSeconds, 1e-4) << first;
     const std::string reached = t.race->State();
     engine.SetTimeScale(0.0f);  // paused right after it: the remaining steps wait
     engine.RunFrames(5);
@@ -101,11 +105,11 @@ TEST_F(RaceLoop, LongFramesStillStartTheRace) {
     engine.SetTimeScale(1.0f);
     int frames = 0;
     while (t.race->State() != "Go" && frames < 10) {
-      engine.Frame(engine.Options().fixedStep);
+      engine.Frame(kLongestFrameSeconds);
       ++frames;
     }
     EXPECT_EQ(t.race->State(), "Go") << first;
-    EXPECT_LE(frames, 4) << first;
+    EXPECT_LE(frames, 7) << first;
     EXPECT_TRUE(t.race->StartTime) << first;
     EXPECT_TRUE(Player()->GetComponent<UserDriver>()->Enabled()) << first;
   }
@@ -114,10 +118,11 @@ TEST_F(RaceLoop, LongFramesStillStartTheRace) {
 TEST_F(RaceLoop, LongFrameMidCountdown) {
   StartRace();
   ASSERT_TRUE(RunUntilState("2"));
-  engine.Frame(5.0);
-  ASSERT_TRUE(RunUntilState("Go", 5));
+  engine.Frame(5.0);  // counts as the longest frame: "1" comes, then "Go" a second later
+  EXPECT_EQ(t.race->State(), "1");
+  ASSERT_TRUE(RunUntilState("Go", 70));
+  engine.RunFrames(70);
   EXPECT_EQ(t.race->TimeLeft(), -1.0f);
-  engine.RunFrames(10);
   EXPECT_EQ(t.race->State(), "Go");
 }
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "content/data/data_file.hpp"
+#include "platform/files.hpp"
 
 namespace gr {
 namespace {
@@ -17,7 +18,7 @@ const std::array<std::pair<CarModel, std::string>, 5> kModelNames{{{CarModel::Va
 
 const char* const kModelList = "Vaz2107, Vaz21099, VazNiva, Vaz2108, Uaz469";
 
-std::string AssetPath(const char* file) { return std::string(GR_ASSETS_DIR) + "/cars/" + file; }
+std::string AssetPath(const char* file) { return AssetFolder::File(std::string("cars/") + file); }
 }  // namespace
 
 CarModel CarModelByName(std::string_view name) {

@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <optional>
+#include <utility>
+
+#include "platform/files.hpp"
 
 namespace gr {
 namespace {
@@ -125,11 +127,10 @@ DataFile DataFile::Parse(std::string_view text, const std::string& fileName) {
 }
 
 std::string ReadDataText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw DataError(fmt::format("{}: cannot be read", path));
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  std::string error;
+  std::optional<std::string> text = ReadWholeFile(path, &error);
+  if (!text) throw DataError(error);
+  return std::move(*text);
 }
 
 DataFile DataFile::Load(const std::string& path) { return Parse(ReadDataText(path), BaseName(path)); }

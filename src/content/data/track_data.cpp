@@ -2,12 +2,15 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <stdexcept>
 
 #include "content/data/data_file.hpp"
+#include "platform/files.hpp"
 
 namespace gr {
 namespace {
@@ -62,6 +65,21 @@ int Winding(const std::vector<Vec2>& pts, Vec2 c) {
   }
   return static_cast<int>(std::lround(total / (2.0 * kPi)));
 }
+// The shortest distance from `c` to the closed line through `pts`, and the segment (from point i
+// to point i + 1) where it is found.
+std::pair<float, size_t> DistanceToRoute(const std::vector<Vec2>& pts, Vec2 c) {
+  float best = std::numeric_limits<float>::max();
+  size_t at = 0;
+  for (size_t i = 0; i < pts.size(); ++i) {
+    const Vec2 a = pts[i], b = pts[(i + 1) % pts.size()];
+    const Vec2 ab = b - a;
+    const float len2 = glm::dot(ab, ab);
+    const float u = len2 > 0.0f ? std::clamp(glm::dot(c - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+    const float gap = glm::length(a + u * ab - c);
+    if (gap < best) best = gap, at = i;
+  }
+  return {best, at};
+}
 }  // namespace
 
 const std::vector<std::string>& PropKinds() {
@@ -90,6 +108,7 @@ TrackData ParseTrackData(std::string_view text, const std::string& fileName) {
   bool haveCenter = false, haveTrack = false;
   std::set<std::string> seen;
   const DataEntry* startEntry = nullptr;
+  const DataEntry* centerEntry = nullptr;
   for (auto& e : file.Entries()) {
     if (!e.section.empty()) e.Fail("track files have no sections");
     const std::string& k = e.key;
@@ -122,6 +141,7 @@ TrackData ParseTrackData(std::string_view text, const std::string& fileName) {
       e.ExpectCount(2);
       d.lapCenter = {e.Number(0), e.Number(1)};
       haveCenter = true;
+      centerEntry = &e;
     } else if (k == "start") {
       e.ExpectCount(1);
       d.start = e.Integer(0);
@@ -239,6 +259,15 @@ TrackData ParseTrackData(std::string_view text, const std::string& fileName) {
     file.Fail("the last point repeats the first: the route closes by itself");
   if (d.start < 0 || d.start >= static_cast<int>(d.points.size()))
     startEntry->Fail(fmt::format("\"start\" must name a point from 0 to {}", d.points.size() - 1));
+  // Laps are counted by the angle swept round the centre: a car that can drive over it, or round
+  // it on the wrong side, sweeps half turns at random. The centre must lie well inside the loop,
+  // a road's width at least from the route's line.
+  const auto [gap, segment] = DistanceToRoute(d.points, d.lapCenter);
+  if (gap < d.roadWidth)
+    centerEntry->Fail(fmt::format(
+        "lap_center must lie inside the route, at least road_width ({} m) from it; it is {:.1f} m from "
+        "the line from point {} to point {}",
+        d.roadWidth, gap, segment, (segment + 1) % d.points.size()));
   int w = Winding(d.points, d.lapCenter);
   if (w == -1)
     file.Fail(
@@ -252,6 +281,6 @@ TrackData LoadTrackData(const std::string& path) {
   return ParseTrackData(ReadDataText(path), BaseName(path));
 }
 
-std::string TrackAssetDir() { return std::string(GR_ASSETS_DIR) + "/tracks"; }
+std::string TrackAssetDir() { return AssetFolder::File("tracks"); }
 
 }  // namespace gr

@@ -1,12 +1,25 @@
 #include "content/geometry/car_body.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace gr {
 namespace {
-constexpr float kArchMargin = 0.1f;  // arch opening beyond the tyre, front and back
-constexpr float kPanel = 0.03f;      // thickness of bonnet, boot lid and door skins
+constexpr float kArchMargin = 0.14f;  // arch opening beyond the tyre at the sill, front and back
+constexpr float kArchInner = 0.4f;    // flat top of an arch, as a share of the wheel radius each way
+constexpr float kPanel = 0.03f;       // thickness of bonnet, boot lid and door skins
+constexpr float kWingWidth = 0.27f;   // the jeep's front wings beside its bonnet
+
+// One loft section: x and y of a convex ring at one z.
+using Ring = std::vector<Vec3>;
+
+Ring At(float z, std::initializer_list<Vec2> points) {
+  Ring r;
+  r.reserve(points.size());
+  for (const Vec2& p : points) r.push_back({p.x, p.y, z});
+  return r;
+}
 }  // namespace
 
 CarBody::CarBody(const BodyProfile& profile, const VehicleTuning& t) : p_(profile) {
@@ -35,42 +48,84 @@ float CarBody::TopY(float z) const {
   return Y(k[3].y);
 }
 
-float CarBody::BottomY(float z) const {
-  const float arch = wheelRadius_ + kArchMargin;
-  const float archTop = wheelY_ + wheelRadius_ + 0.05f;
-  if (std::fabs(z - axleFront_) < arch || std::fabs(z - axleRear_) < arch)
-    return std::max(archTop, Y(p_.sill));
-  return Y(p_.sill);
+float CarBody::HalfWidth(float z, float inset) const {
+  const float half = p_.length * 0.5f;
+  float hw = p_.width * 0.5f - inset;
+  hw -= p_.noseInset * std::clamp((z - (half - 0.35f)) / 0.35f, 0.0f, 1.0f);
+  const float c = p_.corner;
+  if (c > 1e-4f) {
+    const float front = std::clamp((z - (half - c)) / c, 0.0f, 1.0f);
+    const float back = std::clamp(((-half + c) - z) / c, 0.0f, 1.0f);
+    hw -= c * std::max(front, back);
+  }
+  return hw;
 }
+
+float CarBody::BottomY(float z) const {
+  const float outer = wheelRadius_ + kArchMargin, inner = wheelRadius_ * kArchInner;
+  const float sill = Y(p_.sill), archTop = wheelY_ + wheelRadius_ + 0.05f;
+  float y = sill;
+  for (float axle : {axleFront_, axleRear_}) {
+    const float d = std::fabs(z - axle);
+    if (d >= outer) continue;
+    const float t = d <= inner ? 1.0f : (outer - d) / (outer - inner);
+    y = std::max(y, sill + (archTop - sill) * t);
+  }
+  return y;
+}
+
+std::vector<float> CarBody::Stations(float zBack, float zFront) const {
+  const float half = p_.length * 0.5f;
+  const float outer = wheelRadius_ + kArchMargin, inner = wheelRadius_ * kArchInner;
+  std::vector<float> z{zBack, zFront};
+  for (float axle : {axleFront_, axleRear_})
+    for (float d : {-outer, -inner, inner, outer}) z.push_back(axle + d);
+  for (float c : {p_.zScreen, p_.zBoot, half - 0.35f, half - p_.corner, -half + p_.corner}) z.push_back(c);
+  std::vector<float> out;
+  for (float c : z)
+    if (c >= zBack && c <= zFront) out.push_back(c);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end(), [](float a, float b) { return b - a < 1e-3f; }), out.end());
+  if (out.back() < zFront) out.back() = zFront;
+  return out;
+}
+
+namespace {
+// Chamfers that fit a section `h` high and `w` half wide.
+void FitChamfers(float h, float w, float& shoulder, float& rocker) {
+  shoulder = std::min({shoulder, 0.5f * h, 0.4f * w});
+  rocker = std::min({rocker, 0.3f * h, 0.4f * w});
+  if (shoulder + rocker > 0.8f * h) {
+    const float k = 0.8f * h / (shoulder + rocker);
+    shoulder *= k;
+    rocker *= k;
+  }
+}
+}  // namespace
 
 void CarBody::Shell(MeshBuilder& mb, size_t slot, float zBack, float zFront, float sideInset,
                     float topDrop) const {
-  const float arch = wheelRadius_ + kArchMargin;
-  std::vector<float> cuts{zBack, zFront};
-  for (float c : {axleFront_ - arch, axleFront_ + arch, axleRear_ - arch, axleRear_ + arch})
-    if (c > zBack + 1e-3f && c < zFront - 1e-3f) cuts.push_back(c);
-  // The profile's corners make kinks in the top line; cutting there keeps the top faces flat.
-  for (float c : {p_.zScreen, p_.zBoot})
-    if (c > zBack + 1e-3f && c < zFront - 1e-3f) cuts.push_back(c);
-  std::sort(cuts.begin(), cuts.end());
-  const float half = p_.length * 0.5f;
-  auto halfWidth = [&](float z) {
-    float hw = p_.width * 0.5f - sideInset;
-    float t = std::clamp((z - (half - 0.35f)) / 0.35f, 0.0f, 1.0f);  // the nose rounds in
-    return hw - p_.noseInset * t;
-  };
-  for (size_t i = 0; i + 1 < cuts.size(); ++i) {
-    float a = cuts[i], b = cuts[i + 1];
-    float yb = BottomY(0.5f * (a + b));
-    float ta = TopY(a) - topDrop, tb = TopY(b) - topDrop;
-    float wa = halfWidth(a), wb = halfWidth(b);
-    mb.Hexahedron(slot, {Vec3{-wa, yb, a}, Vec3{wa, yb, a}, Vec3{wb, yb, b}, Vec3{-wb, yb, b},
-                         Vec3{-wa, ta, a}, Vec3{wa, ta, a}, Vec3{wb, tb, b}, Vec3{-wb, tb, b}});
+  std::vector<Ring> rings;
+  for (float z : Stations(zBack, zFront)) {
+    const float yt = TopY(z) - topDrop;
+    const float yb = std::min(BottomY(z), yt - 0.04f);
+    const float w = HalfWidth(z, sideInset);
+    float s = p_.shoulder, r = p_.rocker;
+    FitChamfers(yt - yb, w, s, r);
+    rings.push_back(At(z, {{-w + r, yb},
+                           {w - r, yb},
+                           {w, yb + r},
+                           {w, yt - s},
+                           {w - s, yt},
+                           {-w + s, yt},
+                           {-w, yt - s},
+                           {-w, yb + r}}));
   }
+  mb.Loft(slot, rings);
 }
 
 void CarBody::FrontShell(MeshBuilder& mb, size_t slot) const {
-  Shell(mb, slot, p_.zScreen, p_.length * 0.5f, 0.0f, kPanel);
+  Shell(mb, slot, p_.zScreen, p_.length * 0.5f, p_.wings ? kWingWidth : 0.0f, kPanel);
 }
 
 void CarBody::MiddleShell(MeshBuilder& mb, size_t slot) const {
@@ -83,26 +138,81 @@ void CarBody::RearShell(MeshBuilder& mb, size_t slot) const {
   Shell(mb, slot, -p_.length * 0.5f, p_.zBoot, 0.0f, lid ? kPanel : 0.0f);
 }
 
-static void Strips(const CarBody& body, MeshBuilder& mb, const std::vector<size_t>& slots, float zBack,
-                   float zFront, float halfWidth) {
-  const size_t n = slots.size();
-  for (size_t i = 0; i < n; ++i) {
-    float x0 = -halfWidth + 2.0f * halfWidth * static_cast<float>(i) / static_cast<float>(n);
-    float x1 = -halfWidth + 2.0f * halfWidth * static_cast<float>(i + 1) / static_cast<float>(n);
-    float ta = body.TopY(zBack), tb = body.TopY(zFront);
-    mb.Hexahedron(slots[i],
-                  {Vec3{x0, ta - kPanel, zBack}, Vec3{x1, ta - kPanel, zBack}, Vec3{x1, tb - kPanel, zFront},
-                   Vec3{x0, tb - kPanel, zFront}, Vec3{x0, ta + 0.004f, zBack}, Vec3{x1, ta + 0.004f, zBack},
-                   Vec3{x1, tb + 0.004f, zFront}, Vec3{x0, tb + 0.004f, zFront}});
+void CarBody::Wings(MeshBuilder& mb, size_t slot) const {
+  if (!p_.wings) return;
+  const float half = p_.length * 0.5f;
+  // Flat-topped wings, lower than the bonnet, from the windscreen to the nose.
+  const float top = Y(p_.noseY) - 0.12f;
+  for (float side : {-1.0f, 1.0f}) {
+    std::vector<Ring> rings;
+    for (float z : Stations(p_.zScreen - 0.05f, half - 0.04f)) {
+      const float w = HalfWidth(z);
+      const float xi = w - kWingWidth - 0.02f;
+      const float yb = std::min(BottomY(z), top - 0.05f);
+      float s = 0.05f, r = 0.0f;
+      FitChamfers(top - yb, kWingWidth, s, r);
+      Ring ring = At(z, {{xi, yb}, {w, yb}, {w, top - s}, {w - s, top}, {xi, top}});
+      for (Vec3& v : ring) v.x *= side;
+      rings.push_back(ring);
+    }
+    mb.Loft(slot, rings);
   }
 }
 
+void CarBody::ArchFlares(MeshBuilder& mb, size_t slot) const {
+  if (p_.archFlare <= 0.0f) return;
+  const float outer = wheelRadius_ + kArchMargin + 0.02f, inner = wheelRadius_ * kArchInner;
+  const float sill = Y(p_.sill), archTop = wheelY_ + wheelRadius_ + 0.05f;
+  const float band = 0.08f;
+  for (float axle : {axleFront_, axleRear_}) {
+    // The arch's edge as seen from the side, and the same pushed away from the wheel's centre.
+    const Vec2 centre{axle, wheelY_};
+    const Vec2 edge[4] = {
+        {axle - outer, sill}, {axle - inner, archTop}, {axle + inner, archTop}, {axle + outer, sill}};
+    Vec2 out[4];
+    for (int i = 0; i < 4; ++i) out[i] = edge[i] + glm::normalize(edge[i] - centre) * band;
+    for (float side : {-1.0f, 1.0f}) {
+      for (int i = 0; i < 3; ++i) {
+        auto corner = [&](const Vec2& p, float dx) { return Vec3{side * (HalfWidth(p.x) + dx), p.y, p.x}; };
+        const float in = -0.02f, off = p_.archFlare;
+        mb.Hexahedron(slot, {corner(edge[i], in), corner(edge[i], off), corner(edge[i + 1], off),
+                             corner(edge[i + 1], in), corner(out[i], in), corner(out[i], off * 0.6f),
+                             corner(out[i + 1], off * 0.6f), corner(out[i + 1], in)});
+      }
+    }
+  }
+}
+
+namespace {
+// Panels laid on the flat top of the body between two z stations, as strips across it.
+void TopStrips(const CarBody& body, MeshBuilder& mb, const std::vector<size_t>& slots,
+               const std::vector<float>& stations, float shoulder, float inset) {
+  const size_t n = slots.size();
+  for (size_t k = 0; k + 1 < stations.size(); ++k) {
+    const float za = stations[k], zb = stations[k + 1];
+    const float ta = body.TopY(za), tb = body.TopY(zb);
+    const float wa = body.HalfWidth(za, inset) - shoulder, wb = body.HalfWidth(zb, inset) - shoulder;
+    for (size_t i = 0; i < n; ++i) {
+      const float f0 = static_cast<float>(i) / static_cast<float>(n);
+      const float f1 = static_cast<float>(i + 1) / static_cast<float>(n);
+      const float a0 = -wa + 2.0f * wa * f0, a1 = -wa + 2.0f * wa * f1;
+      const float b0 = -wb + 2.0f * wb * f0, b1 = -wb + 2.0f * wb * f1;
+      mb.Hexahedron(slots[i],
+                    {Vec3{a0, ta - kPanel, za}, Vec3{a1, ta - kPanel, za}, Vec3{b1, tb - kPanel, zb},
+                     Vec3{b0, tb - kPanel, zb}, Vec3{a0, ta + 0.004f, za}, Vec3{a1, ta + 0.004f, za},
+                     Vec3{b1, tb + 0.004f, zb}, Vec3{b0, tb + 0.004f, zb}});
+    }
+  }
+}
+}  // namespace
+
 void CarBody::Bonnet(MeshBuilder& mb, const std::vector<size_t>& slots) const {
-  Strips(*this, mb, slots, p_.zScreen, p_.length * 0.5f - 0.03f, p_.width * 0.5f - p_.noseInset - 0.03f);
+  const float inset = p_.wings ? kWingWidth : 0.0f;
+  TopStrips(*this, mb, slots, Stations(p_.zScreen, p_.length * 0.5f - 0.03f), p_.shoulder * 0.8f, inset);
 }
 
 void CarBody::BootLid(MeshBuilder& mb, const std::vector<size_t>& slots) const {
-  Strips(*this, mb, slots, -p_.length * 0.5f + 0.03f, p_.zBoot, p_.width * 0.5f - 0.04f);
+  TopStrips(*this, mb, slots, Stations(-p_.length * 0.5f + 0.03f, p_.zBoot), p_.shoulder * 0.8f, 0.0f);
 }
 
 float CarBody::DoorFront(int which) const {
@@ -120,9 +230,9 @@ float CarBody::DoorRear(int which) const {
 void CarBody::Door(MeshBuilder& mb, size_t slot, int side, int which) const {
   float zf = DoorFront(which), zb = DoorRear(which);
   float s = static_cast<float>(side);
-  float xi = s * (p_.width * 0.5f - 0.025f), xo = s * (p_.width * 0.5f + 0.012f);
-  float yb = Y(p_.sill) + 0.05f;
-  float tf = TopY(zf) - 0.01f, tb = TopY(zb) - 0.01f;
+  float xi = s * (p_.width * 0.5f - 0.03f), xo = s * (p_.width * 0.5f + 0.012f);
+  float yb = Y(p_.sill) + p_.rocker + 0.03f;
+  float tf = TopY(zf) - p_.shoulder - 0.012f, tb = TopY(zb) - p_.shoulder - 0.012f;
   mb.Hexahedron(slot, {Vec3{xi, yb, zb}, Vec3{xo, yb, zb}, Vec3{xo, yb, zf}, Vec3{xi, yb, zf},
                        Vec3{xi, tb, zb}, Vec3{xo, tb, zb}, Vec3{xo, tf, zf}, Vec3{xi, tf, zf}});
 }
@@ -130,30 +240,61 @@ void CarBody::Door(MeshBuilder& mb, size_t slot, int side, int which) const {
 void CarBody::DoorHandle(MeshBuilder& mb, size_t slot, int side, int which) const {
   float z = DoorRear(which) + 0.12f;
   float s = static_cast<float>(side);
-  mb.Box(slot, {s * (p_.width * 0.5f + 0.02f), TopY(z) - 0.1f, z}, {0.012f, 0.018f, 0.07f});
+  mb.Box(slot, {s * (p_.width * 0.5f + 0.02f), TopY(z) - p_.shoulder - 0.07f, z}, {0.012f, 0.018f, 0.07f});
 }
 
 void CarBody::TailPanel(MeshBuilder& mb, size_t slot) const {
   float z = -p_.length * 0.5f;
-  float hw = p_.width * 0.5f - 0.05f;
+  float hw = HalfWidth(z) - 0.04f;
   mb.Box(slot, {0.0f, 0.5f * (Y(p_.sill) + 0.12f + TopY(z)), z - 0.012f},
          {hw, 0.5f * (TopY(z) - Y(p_.sill) - 0.14f), 0.014f});
 }
 
 void CarBody::Glass(MeshBuilder& mb, size_t slot) const {
-  float bw = p_.width * 0.5f - 0.05f, tw = p_.width * 0.5f - p_.roofInset;
+  if (p_.openTop) {
+    // The windscreen alone: a flat pane leaning back a little inside its frame.
+    const float hw = HalfWidth(p_.zScreen) - 0.12f;
+    const float y0 = TopY(p_.zScreen) + 0.03f, y1 = Y(p_.roofY) - 0.34f;
+    const float z0 = p_.zScreen - 0.03f, z1 = z0 - 0.12f;
+    mb.Hexahedron(slot,
+                  {Vec3{-hw, y0, z0 - 0.01f}, Vec3{hw, y0, z0 - 0.01f}, Vec3{hw, y0, z0}, Vec3{-hw, y0, z0},
+                   Vec3{-hw, y1, z1 - 0.01f}, Vec3{hw, y1, z1 - 0.01f}, Vec3{hw, y1, z1}, Vec3{-hw, y1, z1}});
+    return;
+  }
   float zf = p_.zScreen - 0.02f, zb = p_.zBoot + 0.02f;
+  float bf = HalfWidth(zf) - p_.shoulder - 0.01f, bb = HalfWidth(zb) - p_.shoulder - 0.01f;
+  float tw = p_.width * 0.5f - p_.roofInset;
   float yf = TopY(zf), yb = TopY(zb), yt = Y(p_.roofY) - 0.04f;
-  mb.Hexahedron(slot, {Vec3{-bw, yb, zb}, Vec3{bw, yb, zb}, Vec3{bw, yf, zf}, Vec3{-bw, yf, zf},
+  mb.Hexahedron(slot, {Vec3{-bb, yb, zb}, Vec3{bb, yb, zb}, Vec3{bf, yf, zf}, Vec3{-bf, yf, zf},
                        Vec3{-tw, yt, p_.zRoofRear}, Vec3{tw, yt, p_.zRoofRear}, Vec3{tw, yt, p_.zRoofFront},
                        Vec3{-tw, yt, p_.zRoofFront}});
 }
 
 void CarBody::Roof(MeshBuilder& mb, size_t slot) const {
+  if (p_.openTop) {
+    // The folded top's hoops over the tub, joined by rails: the open frame of the jeep.
+    const float x = p_.width * 0.5f - 0.06f, bend = 0.14f, t = 0.045f;
+    const float top = Y(p_.roofY) - 0.03f;
+    const float zs[3] = {p_.zRoofFront, 0.5f * (p_.zRoofFront + p_.zRoofRear), p_.zRoofRear};
+    for (float z : zs) {
+      const float base = TopY(z);
+      for (float s : {-1.0f, 1.0f}) {
+        Beam(mb, slot, {s * x, base - 0.05f, z}, {s * x, top - bend, z}, t);
+        Beam(mb, slot, {s * x, top - bend, z}, {s * (x - bend), top, z}, t);
+      }
+      Beam(mb, slot, {-(x - bend), top, z}, {x - bend, top, z}, t);
+    }
+    for (float s : {-1.0f, 1.0f})
+      Beam(mb, slot, {s * (x - bend), top, zs[0]}, {s * (x - bend), top, zs[2]}, t);
+    return;
+  }
+  // A slab with bevelled edges, a little wider than the glass below it.
   float hw = p_.width * 0.5f - p_.roofInset + 0.03f;
-  float y = Y(p_.roofY);
-  mb.Box(slot, {0.0f, y - 0.03f, 0.5f * (p_.zRoofFront + p_.zRoofRear)},
-         {hw, 0.035f, 0.5f * (p_.zRoofFront - p_.zRoofRear) + 0.03f});
+  float y0 = Y(p_.roofY) - 0.065f, y1 = Y(p_.roofY);
+  float zf = p_.zRoofFront + 0.03f, zb = p_.zRoofRear - 0.03f, b = 0.035f;
+  mb.Hexahedron(slot, {Vec3{-hw, y0, zb}, Vec3{hw, y0, zb}, Vec3{hw, y0, zf}, Vec3{-hw, y0, zf},
+                       Vec3{-hw + b, y1, zb + b}, Vec3{hw - b, y1, zb + b}, Vec3{hw - b, y1, zf - b},
+                       Vec3{-hw + b, y1, zf - b}});
 }
 
 void CarBody::Beam(MeshBuilder& mb, size_t slot, const Vec3& a, const Vec3& b, float t) {
@@ -165,15 +306,25 @@ void CarBody::Beam(MeshBuilder& mb, size_t slot, const Vec3& a, const Vec3& b, f
 }
 
 void CarBody::Pillars(MeshBuilder& mb, size_t slot) const {
-  float bw = p_.width * 0.5f - 0.04f, tw = p_.width * 0.5f - p_.roofInset + 0.01f;
+  if (p_.openTop) {
+    // The windscreen's frame: two posts, a top rail and a bottom rail round the pane.
+    const float hw = HalfWidth(p_.zScreen) - 0.09f;
+    const float y0 = TopY(p_.zScreen) + 0.01f, y1 = Y(p_.roofY) - 0.31f;
+    const float z0 = p_.zScreen - 0.035f, z1 = z0 - 0.13f;
+    for (float s : {-1.0f, 1.0f}) Beam(mb, slot, {s * hw, y0, z0}, {s * hw, y1, z1}, 0.06f);
+    Beam(mb, slot, {-hw, y1, z1}, {hw, y1, z1}, 0.06f);
+    Beam(mb, slot, {-hw, y0 + 0.02f, z0}, {hw, y0 + 0.02f, z0}, 0.05f);
+    return;
+  }
+  float tw = p_.width * 0.5f - p_.roofInset + 0.01f;
   float yt = Y(p_.roofY) - 0.04f;
   for (float s : {-1.0f, 1.0f}) {
-    Beam(mb, slot, {s * bw, TopY(p_.zScreen), p_.zScreen}, {s * tw, yt, p_.zRoofFront}, 0.08f);
-    Beam(mb, slot, {s * bw, TopY(p_.zBoot), p_.zBoot}, {s * tw, yt, p_.zRoofRear}, 0.12f);
+    auto base = [&](float z) { return Vec3{s * (HalfWidth(z) - p_.shoulder), TopY(z), z}; };
+    Beam(mb, slot, base(p_.zScreen), {s * tw, yt, p_.zRoofFront}, 0.08f);
+    Beam(mb, slot, base(p_.zBoot), {s * tw, yt, p_.zRoofRear}, 0.14f);
     // The B pillar stands behind the front door.
     float zb = p_.fourDoors ? p_.zDoorSplit : DoorRear(0);
-    if (zb < p_.zRoofFront && zb > p_.zRoofRear)
-      Beam(mb, slot, {s * bw, TopY(zb), zb}, {s * tw, yt, zb}, 0.09f);
+    if (zb < p_.zRoofFront && zb > p_.zRoofRear) Beam(mb, slot, base(zb), {s * tw, yt, zb}, 0.09f);
   }
 }
 
@@ -183,71 +334,251 @@ void CarBody::Spoiler(MeshBuilder& mb, size_t slot) const {
          AngleAxis(-12.0f, kRight));
 }
 
+void CarBody::Mirrors(MeshBuilder& mb, size_t slot) const {
+  const float z = p_.zScreen - 0.1f;
+  for (float s : {-1.0f, 1.0f}) {
+    const float x = HalfWidth(z) + 0.02f;
+    mb.Box(slot, {s * (x + 0.03f), TopY(z) + 0.02f, z}, {0.03f, 0.015f, 0.02f});
+    mb.Box(slot, {s * (x + 0.08f), TopY(z) + 0.08f, z - 0.02f}, {0.05f, 0.045f, 0.025f});
+  }
+}
+
+void CarBody::Interior(MeshBuilder& mb, size_t slot) const {
+  if (!p_.openTop) return;
+  // The floor of the tub, level with the tops of its sides, and the seats standing out of it.
+  const float zf = p_.zScreen - 0.04f, zb = p_.zBoot - 0.05f;
+  const float yf = TopY(zf), yb = TopY(zb);
+  const float w = p_.width * 0.5f - p_.shoulder - 0.06f;
+  mb.Hexahedron(slot, {Vec3{-w, yb - 0.02f, zb}, Vec3{w, yb - 0.02f, zb}, Vec3{w, yf - 0.02f, zf},
+                       Vec3{-w, yf - 0.02f, zf}, Vec3{-w, yb + 0.004f, zb}, Vec3{w, yb + 0.004f, zb},
+                       Vec3{w, yf + 0.004f, zf}, Vec3{-w, yf + 0.004f, zf}});
+  auto seat = [&](float x, float z, float halfWidth) {
+    const float y = TopY(z);
+    mb.Box(slot, {x, y + 0.06f, z}, {halfWidth, 0.06f, 0.24f});
+    mb.Box(slot, {x, y + 0.3f, z - 0.26f}, {halfWidth, 0.26f, 0.06f}, AngleAxis(-10.0f, kRight));
+  };
+  const float zFront = p_.zScreen - 0.75f;
+  seat(-0.38f, zFront, 0.22f);
+  seat(0.38f, zFront, 0.22f);
+  seat(0.0f, zFront - 0.95f, 0.62f);
+  // The steering wheel in front of the left seat.
+  const Quat facing = AngleAxis(-30.0f, kRight) * AngleAxis(90.0f, kWorldUp);
+  mb.Cylinder(slot, {-0.38f, TopY(zFront) + 0.34f, p_.zScreen - 0.32f}, facing, 0.17f, 0.015f, 8);
+}
+
+// --- details
+
 void CarBody::FrontBumper(MeshBuilder& mb, size_t slot, float depth) const {
-  float half = p_.length * 0.5f, hw = p_.width * 0.5f - 0.02f;
-  mb.Box(slot, {0.0f, Y(p_.sill) + 0.11f, half + depth * 0.5f - 0.03f}, {hw, 0.085f, depth * 0.5f});
+  const float half = p_.length * 0.5f;
+  const float zFace = half + depth - 0.03f;
+  const float face = HalfWidth(half) + p_.corner * 0.7f;
+  switch (p_.bumpers) {
+    case BumperStyle::Chrome: {
+      const float y = Y(p_.sill) + 0.13f;
+      mb.Box(slot, {0.0f, y, zFace - 0.025f}, {face, 0.035f, 0.025f});
+      for (float s : {-1.0f, 1.0f}) {
+        // Wrapped round the corners, with rubber-faced overriders.
+        const float x = HalfWidth(half - 0.14f) + 0.015f;
+        mb.Box(slot, {s * x, y, half - 0.12f}, {0.015f, 0.035f, 0.13f});
+        mb.Box(slot, {s * 0.42f, y - 0.01f, zFace + 0.01f}, {0.035f, 0.065f, 0.02f});
+      }
+      break;
+    }
+    case BumperStyle::Plastic: {
+      const float y = Y(p_.sill) + 0.11f;
+      mb.Box(slot, {0.0f, y, zFace - depth * 0.5f}, {face, 0.09f, depth * 0.5f});
+      for (float s : {-1.0f, 1.0f}) {
+        const float x = HalfWidth(half - 0.2f) + 0.012f;
+        mb.Box(slot, {s * x, y, half - 0.2f}, {0.02f, 0.09f, 0.18f});
+      }
+      break;
+    }
+    case BumperStyle::Steel: {
+      const float y = Y(p_.sill) + 0.04f;
+      mb.Box(slot, {0.0f, y, zFace - 0.05f}, {p_.width * 0.5f + 0.02f, 0.06f, 0.05f});
+      for (float s : {-1.0f, 1.0f}) mb.Box(slot, {s * 0.55f, y, half + 0.02f}, {0.04f, 0.04f, depth * 0.5f});
+      break;
+    }
+  }
 }
 
 void CarBody::RearBumper(MeshBuilder& mb, size_t slot, float depth) const {
-  float half = p_.length * 0.5f, hw = p_.width * 0.5f - 0.02f;
-  mb.Box(slot, {0.0f, Y(p_.sill) + 0.11f, -half - depth * 0.5f + 0.03f}, {hw, 0.085f, depth * 0.5f});
+  const float half = p_.length * 0.5f;
+  const float zFace = -half - depth + 0.03f;
+  const float face = HalfWidth(-half) + p_.corner * 0.7f;
+  switch (p_.bumpers) {
+    case BumperStyle::Chrome: {
+      const float y = Y(p_.sill) + 0.13f;
+      mb.Box(slot, {0.0f, y, zFace + 0.025f}, {face, 0.035f, 0.025f});
+      for (float s : {-1.0f, 1.0f}) {
+        const float x = HalfWidth(-half + 0.14f) + 0.015f;
+        mb.Box(slot, {s * x, y, -half + 0.12f}, {0.015f, 0.035f, 0.13f});
+        mb.Box(slot, {s * 0.42f, y - 0.01f, zFace - 0.01f}, {0.035f, 0.065f, 0.02f});
+      }
+      break;
+    }
+    case BumperStyle::Plastic: {
+      const float y = Y(p_.sill) + 0.11f;
+      mb.Box(slot, {0.0f, y, zFace + depth * 0.5f}, {face, 0.09f, depth * 0.5f});
+      for (float s : {-1.0f, 1.0f}) {
+        const float x = HalfWidth(-half + 0.2f) + 0.012f;
+        mb.Box(slot, {s * x, y, -half + 0.2f}, {0.02f, 0.09f, 0.18f});
+      }
+      break;
+    }
+    case BumperStyle::Steel: {
+      const float y = Y(p_.sill) + 0.04f;
+      for (float s : {-1.0f, 1.0f}) mb.Box(slot, {s * 0.62f, y, zFace + 0.05f}, {0.2f, 0.06f, 0.05f});
+      break;
+    }
+  }
 }
 
-void CarBody::Headlights(MeshBuilder& mb, size_t slot, bool round4) const {
-  float half = p_.length * 0.5f, hw = p_.width * 0.5f - p_.noseInset;
-  float y = 0.5f * (Y(p_.sill) + 0.25f + TopY(half));
+float CarBody::LampY() const {
+  const float half = p_.length * 0.5f;
+  return 0.5f * (Y(p_.sill) + 0.25f + TopY(half));
+}
+
+void CarBody::Headlights(MeshBuilder& mb, size_t slot) const {
+  const float half = p_.length * 0.5f;
+  const float cw = HalfWidth(half, p_.wings ? kWingWidth : 0.0f);
+  const float y = LampY(), z = half + 0.006f;
   for (float s : {-1.0f, 1.0f}) {
-    if (round4) {
-      mb.Box(slot, {s * (hw - 0.17f), y, half + 0.006f}, {0.08f, 0.08f, 0.01f});
-      mb.Box(slot, {s * (hw - 0.37f), y, half + 0.006f}, {0.08f, 0.08f, 0.01f});
-    } else {
-      mb.Box(slot, {s * (hw - 0.26f), y, half + 0.006f}, {0.2f, 0.065f, 0.01f});
+    switch (p_.headlamps) {
+      case LampStyle::TwinSquare:
+        mb.Box(slot, {s * (cw - 0.12f), y, z}, {0.075f, 0.075f, 0.01f});
+        mb.Box(slot, {s * (cw - 0.3f), y, z}, {0.075f, 0.075f, 0.01f});
+        break;
+      case LampStyle::WideStrip:
+        mb.Box(slot, {s * (cw - 0.24f), y, z}, {0.2f, 0.055f, 0.01f});
+        break;
+      case LampStyle::Round: {
+        const float r = p_.wings ? 0.1f : 0.09f;
+        mb.Cylinder(slot, {s * (cw - r - 0.08f), y, z}, AngleAxis(90.0f, kWorldUp), r, 0.012f, 12);
+        break;
+      }
     }
   }
 }
 
 void CarBody::Grille(MeshBuilder& mb, size_t slot) const {
-  float half = p_.length * 0.5f, hw = p_.width * 0.5f - p_.noseInset;
-  float y = 0.5f * (Y(p_.sill) + 0.25f + TopY(half));
-  mb.Box(slot, {0.0f, y, half + 0.005f}, {std::max(0.1f, hw - 0.5f), 0.07f, 0.01f});
+  const float half = p_.length * 0.5f;
+  const float cw = HalfWidth(half, p_.wings ? kWingWidth : 0.0f);
+  const float y = LampY(), z = half + 0.004f;
+  if (p_.wings) {
+    // Upright slots between the lamps.
+    for (int i = -3; i <= 3; ++i)
+      mb.Box(slot, {0.075f * static_cast<float>(i), y - 0.02f, z}, {0.016f, 0.11f, 0.01f});
+    return;
+  }
+  switch (p_.headlamps) {
+    case LampStyle::TwinSquare:
+      // A chrome face round the lamps, with a tall grille between them.
+      mb.Box(slot, {0.0f, y, z - 0.002f}, {cw - 0.02f, 0.095f, 0.01f});
+      mb.Box(slot, {0.0f, y, z + 0.006f}, {cw - 0.42f, 0.085f, 0.01f});
+      break;
+    case LampStyle::WideStrip:
+      mb.Box(slot, {0.0f, y + 0.01f, z}, {std::max(0.08f, cw - 0.46f), 0.028f, 0.01f});
+      mb.Box(slot, {0.0f, Y(p_.sill) + 0.09f, half + 0.14f}, {0.3f, 0.025f, 0.01f});
+      break;
+    case LampStyle::Round:
+      mb.Box(slot, {0.0f, y, z}, {std::max(0.1f, cw - 0.3f), 0.07f, 0.01f});
+      break;
+  }
 }
 
 void CarBody::TailLights(MeshBuilder& mb, size_t slot) const {
-  float half = p_.length * 0.5f, hw = p_.width * 0.5f - 0.02f;
-  float y = TopY(-half) - 0.16f;
-  for (float s : {-1.0f, 1.0f}) mb.Box(slot, {s * (hw - 0.2f), y, -half - 0.03f}, {0.18f, 0.07f, 0.012f});
+  const float half = p_.length * 0.5f;
+  const float tw = HalfWidth(-half);
+  const float z = -half - 0.006f;
+  for (float s : {-1.0f, 1.0f}) {
+    switch (p_.tailLamps) {
+      case LampStyle::TwinSquare:
+        mb.Box(slot, {s * (tw - 0.19f), TopY(-half) - 0.17f, z}, {0.17f, 0.1f, 0.012f});
+        break;
+      case LampStyle::WideStrip:
+        mb.Box(slot, {s * (tw - 0.26f), TopY(-half) - 0.13f, z}, {0.24f, 0.055f, 0.012f});
+        break;
+      case LampStyle::Round:
+        mb.Cylinder(slot, {s * (tw - 0.12f), Y(p_.sill) + 0.3f, z - 0.006f}, AngleAxis(90.0f, kWorldUp),
+                    0.055f, 0.012f, 10);
+        break;
+    }
+  }
 }
 
 void CarBody::Indicators(MeshBuilder& mb, size_t slot) const {
-  float half = p_.length * 0.5f, hw = p_.width * 0.5f - p_.noseInset;
-  float y = Y(p_.sill) + 0.25f;
-  for (float s : {-1.0f, 1.0f}) mb.Box(slot, {s * (hw - 0.12f), y, half + 0.006f}, {0.07f, 0.03f, 0.01f});
+  const float half = p_.length * 0.5f;
+  const float cw = HalfWidth(half);
+  const float y = Y(p_.sill) + 0.23f;
+  for (float s : {-1.0f, 1.0f}) mb.Box(slot, {s * (cw - 0.12f), y, half + 0.006f}, {0.07f, 0.03f, 0.01f});
 }
 
 void CarBody::Plates(MeshBuilder& mb, size_t slot) const {
-  float half = p_.length * 0.5f;
-  float y = Y(p_.sill) + 0.11f;
-  mb.Box(slot, {0.0f, y, half + 0.07f}, {0.26f, 0.055f, 0.006f});
-  mb.Box(slot, {0.0f, TopY(-half) - 0.3f, -half - 0.03f}, {0.26f, 0.055f, 0.006f});
+  const float half = p_.length * 0.5f;
+  const Vec3 plate{0.26f, 0.055f, 0.006f};
+  switch (p_.bumpers) {
+    case BumperStyle::Chrome:
+      mb.Box(slot, {0.0f, Y(p_.sill) + 0.04f, half + 0.06f}, plate);
+      break;
+    case BumperStyle::Plastic:
+      mb.Box(slot, {0.0f, Y(p_.sill) + 0.11f, half + 0.14f}, plate);
+      break;
+    case BumperStyle::Steel:
+      mb.Box(slot, {0.0f, Y(p_.sill) + 0.04f, half + 0.2f}, plate);
+      break;
+  }
+  // The jeep's spare wheel takes the middle of its tail.
+  const float x = p_.openTop ? -0.5f : 0.0f;
+  const float y = p_.openTop ? Y(p_.sill) + 0.2f : TopY(-half) - 0.32f;
+  mb.Box(slot, {x, y, -half - 0.03f}, p_.openTop ? Vec3{0.17f, 0.06f, 0.006f} : plate);
 }
 
 void CarBody::SideTrim(MeshBuilder& mb, size_t slot) const {
   float zf = p_.length * 0.5f - 0.2f, zb = -p_.length * 0.5f + 0.2f;
-  float y = 0.5f * (Y(p_.sill) + TopY(0.0f)) + 0.05f;
+  float y = TopY(0.0f) - p_.shoulder - 0.1f;
   for (float s : {-1.0f, 1.0f})
     mb.Box(slot, {s * (p_.width * 0.5f + 0.016f), y, 0.5f * (zf + zb)}, {0.008f, 0.015f, 0.5f * (zf - zb)});
 }
 
 void CarBody::SpareWheel(MeshBuilder& mb, size_t slot) const {
   float half = p_.length * 0.5f;
-  mb.Box(slot, {0.0f, 0.5f * (Y(p_.sill) + TopY(-half)), -half - 0.14f}, {0.3f, 0.3f, 0.11f},
-         AngleAxis(45.0f, kForward));
+  const Vec3 c{0.0f, 0.5f * (Y(p_.sill) + TopY(-half)) + 0.05f, -half - 0.14f};
+  const Quat along = AngleAxis(90.0f, kWorldUp);
+  mb.Cylinder(slot, c, along, wheelRadius_ * 0.95f, 0.11f, 14);
+  mb.Cylinder(slot, c - Vec3(0, 0, 0.03f), along, wheelRadius_ * 0.45f, 0.11f, 10);
+  mb.Box(slot, {0.0f, c.y, -half - 0.02f}, {0.08f, 0.08f, 0.03f});
 }
 
-MeshPtr CarBody::WheelMesh(float radius, float halfWidth) {
+MeshPtr CarBody::WheelMesh(float radius, float halfWidth, RimStyle style) {
   MeshBuilder mb(2);
-  mb.CylinderX(0, {0, 0, 0}, radius, halfWidth, 10);
-  mb.CylinderX(1, {0, 0, 0}, radius * 0.55f, halfWidth + 0.008f, 8);
+  mb.CylinderX(0, {0, 0, 0}, radius, halfWidth, 14);
+  mb.CylinderX(1, {0, 0, 0}, radius * 0.64f, halfWidth + 0.004f, 12);
+  const float face = halfWidth + 0.004f;
+  // Marks on both faces of the rim, so the wheel is seen to turn from either side.
+  auto onFaces = [&](size_t slot, float radial, float angle, const Vec3& half) {
+    const Quat turn = AngleAxis(angle, kRight);
+    for (float s : {-1.0f, 1.0f})
+      mb.Box(slot, Vec3{s * (face + half.x - 0.001f), 0, 0} + turn * Vec3{0, radial, 0}, half, turn);
+  };
+  switch (style) {
+    case RimStyle::Hubcap:
+      mb.CylinderX(1, {0, 0, 0}, radius * 0.5f, halfWidth + 0.014f, 10);
+      for (int i = 0; i < 5; ++i)
+        onFaces(0, radius * 0.34f, 72.0f * static_cast<float>(i), {0.012f, radius * 0.05f, radius * 0.09f});
+      break;
+    case RimStyle::Alloy:
+      mb.CylinderX(1, {0, 0, 0}, radius * 0.16f, halfWidth + 0.02f, 8);
+      for (int i = 0; i < 4; ++i)
+        onFaces(0, radius * 0.4f, 45.0f + 90.0f * static_cast<float>(i),
+                {0.003f, radius * 0.14f, radius * 0.12f});
+      break;
+    case RimStyle::Steel:
+      mb.CylinderX(1, {0, 0, 0}, radius * 0.22f, halfWidth + 0.018f, 8);
+      for (int i = 0; i < 6; ++i)
+        onFaces(0, radius * 0.44f, 60.0f * static_cast<float>(i), {0.003f, radius * 0.055f, radius * 0.055f});
+      break;
+  }
   return mb.Build();
 }
 

@@ -1,14 +1,34 @@
-// CarBody: the low-poly body pieces of a car (shells, panels, glass, lights, bumpers), built from
-// a side profile and emitted into whichever mesh part and material slot a model wants them in.
+// CarBody: the low-poly body pieces of a car (shells, panels, glass, lights, bumpers, wheels),
+// built from a side profile and emitted into whichever mesh part and material slot a model wants
+// them in. Shells are lofted through eight-sided sections (chamfered shoulders and sills) and
+// cut out over the wheels in a trapezoid, so a body reads as a car rather than a box.
 //
 // Car frame (the vehicle kit's): +Z forward, +Y up, +X right; the origin is on the ground midway
 // between the four wheels with the car at rest.
 #pragma once
 
+#include <vector>
+
 #include "content/geometry/mesh_builder.hpp"
 #include "platform/vehicle/vehicle_tuning.hpp"
 
 namespace gr {
+
+enum class LampStyle {
+  TwinSquare,  // two square lamps a side (headlamps) or tall square clusters (tail lamps)
+  WideStrip,   // one wide, low lamp a side
+  Round,
+};
+enum class BumperStyle {
+  Chrome,   // a thin blade that wraps round the corners
+  Plastic,  // a deep moulding that runs back along the sides
+  Steel,    // a square beam standing off the body
+};
+enum class RimStyle {
+  Hubcap,  // a large chrome cap with slots
+  Alloy,   // four broad spokes
+  Steel,   // a plain disc with round holes
+};
 
 /// The side profile of a body. Heights are above the ground, z from the car's centre (+front).
 struct BodyProfile {
@@ -27,6 +47,18 @@ struct BodyProfile {
   bool fourDoors = true;
   float zDoorSplit = -0.25f;
   float noseInset = 0.04f;  // nose narrower than the body (each side)
+  float shoulder = 0.07f;   // chamfer along the top edges of the sides
+  float rocker = 0.05f;     // chamfer along the bottom edges
+  float corner = 0.07f;     // corners of the nose and the tail, seen from above
+  float archFlare = 0.0f;   // how far wheel-arch flares stand out from the sides
+  LampStyle headlamps = LampStyle::WideStrip;
+  LampStyle tailLamps = LampStyle::WideStrip;
+  BumperStyle bumpers = BumperStyle::Plastic;
+  RimStyle rims = RimStyle::Steel;
+  /// The jeep: an open tub behind a framed windscreen, with seats and the hoops of a folded top.
+  bool openTop = false;
+  /// Front wings standing beside a narrower bonnet (the jeep).
+  bool wings = false;
 };
 
 class CarBody {
@@ -37,16 +69,22 @@ class CarBody {
   float WheelCentreY() const { return wheelY_; }
   /// Top of the body at z (ground-relative heights turned into car-frame y).
   float TopY(float z) const;
+  /// Half the body's width at z, `inset` narrower: the nose and the tail round in.
+  float HalfWidth(float z, float inset = 0.0f) const;
 
   // --- shells: the body between two z stations, its bottom cut out over the wheels
-  void Shell(MeshBuilder& mb, size_t slot, float z0, float z1, float sideInset, float topDrop) const;
+  void Shell(MeshBuilder& mb, size_t slot, float zBack, float zFront, float sideInset, float topDrop) const;
   /// Nose to windscreen, windscreen to rear glass, rear glass to tail.
   void FrontShell(MeshBuilder& mb, size_t slot) const;
   void MiddleShell(MeshBuilder& mb, size_t slot) const;
   void RearShell(MeshBuilder& mb, size_t slot) const;
+  /// The jeep's front wings over the front wheels, beside the bonnet.
+  void Wings(MeshBuilder& mb, size_t slot) const;
+  /// Flares round the four wheel arches, standing out by archFlare.
+  void ArchFlares(MeshBuilder& mb, size_t slot) const;
 
   // --- panels laid on the shells
-  /// The bonnet as `strips` strips across the car, strip i into slot slots[i].
+  /// The bonnet as `slots.size()` strips across the car, strip i into slot slots[i].
   void Bonnet(MeshBuilder& mb, const std::vector<size_t>& slots) const;
   /// The boot lid (saloons), likewise in strips.
   void BootLid(MeshBuilder& mb, const std::vector<size_t>& slots) const;
@@ -57,15 +95,22 @@ class CarBody {
   void TailPanel(MeshBuilder& mb, size_t slot) const;
 
   // --- greenhouse
+  /// Side, front and rear glass; the open jeep has only its windscreen.
   void Glass(MeshBuilder& mb, size_t slot) const;
+  /// The roof panel; the open jeep gets the hoops of its folded top instead.
   void Roof(MeshBuilder& mb, size_t slot) const;
+  /// Window pillars; the open jeep gets its windscreen frame.
   void Pillars(MeshBuilder& mb, size_t slot) const;
   void Spoiler(MeshBuilder& mb, size_t slot) const;
+  /// Door mirrors at the foot of the windscreen pillars.
+  void Mirrors(MeshBuilder& mb, size_t slot) const;
+  /// The open jeep's floor and seats, seen over the sides of the tub.
+  void Interior(MeshBuilder& mb, size_t slot) const;
 
   // --- details
   void FrontBumper(MeshBuilder& mb, size_t slot, float depth) const;
   void RearBumper(MeshBuilder& mb, size_t slot, float depth) const;
-  void Headlights(MeshBuilder& mb, size_t slot, bool round4) const;
+  void Headlights(MeshBuilder& mb, size_t slot) const;
   void Grille(MeshBuilder& mb, size_t slot) const;
   void TailLights(MeshBuilder& mb, size_t slot) const;
   void Indicators(MeshBuilder& mb, size_t slot) const;
@@ -73,17 +118,22 @@ class CarBody {
   void SideTrim(MeshBuilder& mb, size_t slot) const;
   void SpareWheel(MeshBuilder& mb, size_t slot) const;
 
-  /// A wheel mesh: tyre in slot 0, hub in slot 1, centred on its own origin.
-  static MeshPtr WheelMesh(float radius, float halfWidth);
+  /// A wheel mesh: tyre in slot 0, rim in slot 1, centred on its own origin, the same from both
+  /// sides. The rim's spokes or holes show it turning.
+  static MeshPtr WheelMesh(float radius, float halfWidth, RimStyle style);
 
   const BodyProfile& Profile() const { return p_; }
 
  private:
   float Y(float aboveGround) const { return groundY_ + aboveGround; }
-  /// Bottom of the body at z: the sill, or the arch top over a wheel.
+  /// Bottom of the body at z: the sill, rising in a trapezoid over each wheel.
   float BottomY(float z) const;
   float DoorFront(int which) const;
   float DoorRear(int which) const;
+  /// Height of the front face's lamp line.
+  float LampY() const;
+  /// z stations between zBack and zFront where the body's outline bends.
+  std::vector<float> Stations(float zBack, float zFront) const;
   /// A thin beam from a to b with a square section.
   static void Beam(MeshBuilder& mb, size_t slot, const Vec3& a, const Vec3& b, float thickness);
 

@@ -1,5 +1,6 @@
 #include "content/geometry/mesh_builder.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace gr {
@@ -88,15 +89,51 @@ void MeshBuilder::OrientedTriangle(size_t slot, const Vec3& a, const Vec3& b, co
 }
 
 void MeshBuilder::CylinderX(size_t slot, const Vec3& c, float radius, float halfWidth, int sides) {
-  const Vec3 l(-halfWidth, 0, 0), r(halfWidth, 0, 0);
+  Cylinder(slot, c, Quat(1, 0, 0, 0), radius, halfWidth, sides);
+}
+
+void MeshBuilder::Cylinder(size_t slot, const Vec3& c, const Quat& rotation, float radius, float halfLength,
+                           int sides) {
+  const Vec3 axis = rotation * kRight;
+  const Vec3 l = -axis * halfLength, r = axis * halfLength;
   for (int i = 0; i < sides; ++i) {
     float a0 = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(sides);
     float a1 = 2.0f * kPi * static_cast<float>(i + 1) / static_cast<float>(sides);
-    Vec3 p0(0.0f, std::cos(a0) * radius, std::sin(a0) * radius),
-        p1(0.0f, std::cos(a1) * radius, std::sin(a1) * radius);
+    Vec3 p0 = rotation * Vec3(0.0f, std::cos(a0) * radius, std::sin(a0) * radius),
+         p1 = rotation * Vec3(0.0f, std::cos(a1) * radius, std::sin(a1) * radius);
     OrientedQuad(slot, c + l + p0, c + l + p1, c + r + p1, c + r + p0, p0 + p1);
-    OrientedTriangle(slot, c + r, c + r + p0, c + r + p1, kRight);
-    OrientedTriangle(slot, c + l, c + l + p0, c + l + p1, -kRight);
+    OrientedTriangle(slot, c + r, c + r + p0, c + r + p1, axis);
+    OrientedTriangle(slot, c + l, c + l + p0, c + l + p1, -axis);
+  }
+}
+
+void MeshBuilder::Loft(size_t slot, const std::vector<std::vector<Vec3>>& rings) {
+  if (rings.size() < 2) return;
+  auto centreOf = [](const std::vector<Vec3>& ring) {
+    Vec3 c(0.0f);
+    for (const Vec3& p : ring) c += p;
+    return ring.empty() ? c : c / static_cast<float>(ring.size());
+  };
+  for (size_t k = 0; k + 1 < rings.size(); ++k) {
+    const auto &a = rings[k], &b = rings[k + 1];
+    const size_t n = std::min(a.size(), b.size());
+    const Vec3 axis = 0.5f * (centreOf(a) + centreOf(b));
+    for (size_t i = 0; i < n; ++i) {
+      const size_t j = (i + 1) % n;
+      const Vec3 &p0 = a[i], &p1 = a[j], &p2 = b[j], &p3 = b[i];
+      if (glm::length(glm::cross(p2 - p0, p3 - p1)) < 1e-8f) continue;
+      OrientedQuad(slot, p0, p1, p2, p3, 0.25f * (p0 + p1 + p2 + p3) - axis);
+    }
+  }
+  // Caps: fans over the end rings, facing away from their neighbours.
+  for (size_t end : {size_t{0}, rings.size() - 1}) {
+    const auto& ring = rings[end];
+    const Vec3 c = centreOf(ring);
+    const Vec3 out = c - centreOf(rings[end == 0 ? 1 : end - 1]);
+    for (size_t i = 1; i + 1 < ring.size(); ++i) {
+      if (glm::length(glm::cross(ring[i] - ring[0], ring[i + 1] - ring[0])) < 1e-8f) continue;
+      OrientedTriangle(slot, ring[0], ring[i], ring[i + 1], out);
+    }
   }
 }
 
@@ -119,8 +156,8 @@ void MeshBuilder::CylinderY(size_t slot, const Vec3& base, float rb, float rt, f
   }
 }
 
-void MeshBuilder::Append(const MeshBuilder& other, const Mat4& transform) {
-  EnsureSlots(other.SlotCount());
+void MeshBuilder::Append(const MeshBuilder& other, const Mat4& transform, size_t slotOffset) {
+  EnsureSlots(other.SlotCount() + slotOffset);
   const uint32_t base = static_cast<uint32_t>(mesh_.vertices.size());
   const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(transform)));
   for (const Vertex& v : other.mesh_.vertices) {
@@ -130,7 +167,7 @@ void MeshBuilder::Append(const MeshBuilder& other, const Mat4& transform) {
     mesh_.vertices.push_back({p, len > 1e-12f ? n / len : v.normal, v.uv});
   }
   for (size_t s = 0; s < other.mesh_.submeshes.size(); ++s)
-    for (uint32_t i : other.mesh_.submeshes[s]) mesh_.submeshes[s].push_back(base + i);
+    for (uint32_t i : other.mesh_.submeshes[s]) mesh_.submeshes[s + slotOffset].push_back(base + i);
 }
 
 float SubmeshArea(const Mesh& mesh, size_t slot) {

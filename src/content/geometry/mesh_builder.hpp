@@ -37,6 +37,12 @@ class MeshBuilder {
   void Hexahedron(size_t slot, const std::array<Vec3, 8>& corners);
   /// A cylinder along the X axis (wheels), `sides` facets.
   void CylinderX(size_t slot, const Vec3& center, float radius, float halfWidth, int sides);
+  /// A cylinder along the X axis turned by `rotation` about its centre (lamps, a spare wheel).
+  void Cylinder(size_t slot, const Vec3& center, const Quat& rotation, float radius, float halfLength,
+                int sides);
+  /// A closed tube through convex rings of the same corner count (in order round each ring), one
+  /// flat quad per pair of corners from ring to ring, the first and last rings capped.
+  void Loft(size_t slot, const std::vector<std::vector<Vec3>>& rings);
   /// An upright cylinder or cone (trunks, poles, firs): radii at the bottom and the top. Without
   /// `caps` only the sides are made (a trunk standing in the ground needs no bottom). `turn`
   /// rotates the facets about the axis, in degrees.
@@ -44,8 +50,8 @@ class MeshBuilder {
                  bool caps = true, float turn = 0.0f);
 
   /// Appends every triangle of `other`, placed by `transform` (rotation, uniform scale, translation),
-  /// slot for slot.
-  void Append(const MeshBuilder& other, const Mat4& transform);
+  /// its slot i into slot i + slotOffset.
+  void Append(const MeshBuilder& other, const Mat4& transform, size_t slotOffset = 0);
 
   /// Surface area of one slot's triangles (tests check that painted slots cover the body).
   float SlotArea(size_t slot) const;

@@ -78,95 +78,125 @@ class PartSet {
 BodyProfile ProfileOf(CarModel model) {
   BodyProfile p;
   switch (model) {
-    case CarModel::Vaz2107:  // boxy saloon: flat bonnet and boot, upright glass
+    case CarModel::Vaz2107:  // the upright three-box saloon: flat bonnet and boot, tall glass, chrome
       p = {.length = 4.13f,
            .width = 1.62f,
            .sill = 0.28f,
            .noseY = 0.80f,
-           .screenY = 0.92f,
-           .bootY = 0.94f,
-           .tailY = 0.90f,
-           .roofY = 1.42f,
-           .zScreen = 0.62f,
-           .zRoofFront = 0.18f,
-           .zRoofRear = -0.92f,
-           .zBoot = -1.15f,
-           .roofInset = 0.12f,
+           .screenY = 0.90f,
+           .bootY = 0.92f,
+           .tailY = 0.88f,
+           .roofY = 1.43f,
+           .zScreen = 0.66f,
+           .zRoofFront = 0.2f,
+           .zRoofRear = -0.86f,
+           .zBoot = -1.12f,
+           .roofInset = 0.11f,
            .fourDoors = true,
-           .zDoorSplit = -0.25f,
-           .noseInset = 0.02f};
+           .zDoorSplit = -0.24f,
+           .noseInset = 0.02f,
+           .shoulder = 0.06f,
+           .rocker = 0.05f,
+           .corner = 0.05f,
+           .headlamps = LampStyle::TwinSquare,
+           .tailLamps = LampStyle::TwinSquare,
+           .bumpers = BumperStyle::Chrome,
+           .rims = RimStyle::Hubcap};
       break;
-    case CarModel::Vaz21099:  // wedge saloon: low nose rising to a high boot
+    case CarModel::Vaz21099:  // the wedge saloon: low nose, raked screen, short high boot
       p = {.length = 4.20f,
            .width = 1.64f,
            .sill = 0.26f,
-           .noseY = 0.62f,
+           .noseY = 0.60f,
            .screenY = 0.88f,
            .bootY = 0.98f,
-           .tailY = 0.98f,
+           .tailY = 0.97f,
            .roofY = 1.40f,
-           .zScreen = 0.55f,
-           .zRoofFront = -0.02f,
-           .zRoofRear = -0.95f,
-           .zBoot = -1.32f,
+           .zScreen = 0.60f,
+           .zRoofFront = -0.08f,
+           .zRoofRear = -0.92f,
+           .zBoot = -1.38f,
            .roofInset = 0.14f,
            .fourDoors = true,
-           .zDoorSplit = -0.32f,
-           .noseInset = 0.05f};
+           .zDoorSplit = -0.34f,
+           .noseInset = 0.05f,
+           .shoulder = 0.08f,
+           .rocker = 0.06f,
+           .corner = 0.09f};
+      p.rims = RimStyle::Alloy;
       break;
-    case CarModel::VazNiva:  // short, tall three-door with an upright tailgate
+    case CarModel::VazNiva:  // short and tall: upright glass, short overhangs, flared arches
       p = {.length = 3.72f,
            .width = 1.68f,
-           .sill = 0.40f,
-           .noseY = 0.96f,
+           .sill = 0.42f,
+           .noseY = 0.98f,
            .screenY = 1.06f,
-           .bootY = 1.08f,
-           .tailY = 1.06f,
+           .bootY = 1.10f,
+           .tailY = 1.08f,
            .roofY = 1.64f,
-           .zScreen = 0.78f,
-           .zRoofFront = 0.34f,
-           .zRoofRear = -1.70f,
-           .zBoot = -1.80f,
+           .zScreen = 0.74f,
+           .zRoofFront = 0.26f,
+           .zRoofRear = -1.66f,
+           .zBoot = -1.76f,
            .roofInset = 0.10f,
            .fourDoors = false,
-           .zDoorSplit = -0.45f,
-           .noseInset = 0.04f};
+           .zDoorSplit = -0.5f,
+           .noseInset = 0.03f,
+           .shoulder = 0.07f,
+           .rocker = 0.06f,
+           .corner = 0.07f,
+           .archFlare = 0.05f,
+           .headlamps = LampStyle::Round,
+           .tailLamps = LampStyle::TwinSquare};
       break;
-    case CarModel::Vaz2108:  // three-door hatchback: wedge nose, long sloping rear glass
+    case CarModel::Vaz2108:  // the wedge hatchback: low nose, three doors, long sloping rear glass
       p = {.length = 4.00f,
            .width = 1.62f,
            .sill = 0.26f,
-           .noseY = 0.62f,
+           .noseY = 0.60f,
            .screenY = 0.86f,
-           .bootY = 0.96f,
-           .tailY = 0.94f,
+           .bootY = 0.92f,
+           .tailY = 0.90f,
            .roofY = 1.36f,
            .zScreen = 0.58f,
-           .zRoofFront = 0.02f,
-           .zRoofRear = -0.95f,
+           .zRoofFront = -0.1f,
+           .zRoofRear = -0.88f,
            .zBoot = -1.86f,
            .roofInset = 0.13f,
            .fourDoors = false,
            .zDoorSplit = -0.62f,
-           .noseInset = 0.05f};
+           .noseInset = 0.05f,
+           .shoulder = 0.08f,
+           .rocker = 0.06f,
+           .corner = 0.09f};
+      p.rims = RimStyle::Alloy;
       break;
-    case CarModel::Uaz469:  // the jeep: slab sides, flat screen, tall box behind
+    case CarModel::Uaz469:  // the open jeep: slab sides, front wings, framed screen, hoops over the tub
       p = {.length = 4.03f,
            .width = 1.78f,
-           .sill = 0.46f,
-           .noseY = 1.12f,
-           .screenY = 1.18f,
-           .bootY = 1.20f,
-           .tailY = 1.20f,
-           .roofY = 2.00f,
-           .zScreen = 0.76f,
-           .zRoofFront = 0.70f,
-           .zRoofRear = -1.93f,
-           .zBoot = -1.98f,
-           .roofInset = 0.04f,
+           .sill = 0.50f,
+           .noseY = 1.14f,
+           .screenY = 1.16f,
+           .bootY = 1.18f,
+           .tailY = 1.18f,
+           .roofY = 1.95f,
+           .zScreen = 0.74f,
+           .zRoofFront = 0.2f,
+           .zRoofRear = -1.5f,
+           .zBoot = -1.9f,
+           .roofInset = 0.05f,
            .fourDoors = true,
-           .zDoorSplit = -0.38f,
-           .noseInset = 0.08f};
+           .zDoorSplit = -0.36f,
+           .noseInset = 0.0f,
+           .shoulder = 0.03f,
+           .rocker = 0.03f,
+           .corner = 0.03f,
+           .headlamps = LampStyle::Round,
+           .tailLamps = LampStyle::Round,
+           .bumpers = BumperStyle::Steel,
+           .rims = RimStyle::Steel,
+           .openTop = true,
+           .wings = true};
       break;
   }
   return p;
@@ -181,6 +211,7 @@ std::vector<PartGeometry> BuildVaz2107(const CarBody& b) {
   b.Pillars(chassis, 26);
   b.Glass(chassis, 0);
   b.SideTrim(chassis, 2);
+  b.Mirrors(chassis, 2);
   s.Material("chassis_hi", 26, m.paint);
   s.Material("chassis_hi", 0, m.glass);
   s.Material("chassis_hi", 2, m.chrome);
@@ -199,7 +230,7 @@ std::vector<PartGeometry> BuildVaz2107(const CarBody& b) {
   }
   auto& front = s.Part("pered", 19);
   b.FrontShell(front, 18);
-  b.Headlights(front, 0, true);
+  b.Headlights(front, 0);
   b.Grille(front, 1);
   b.FrontBumper(front, 2, 0.12f);
   b.Indicators(front, 3);
@@ -228,6 +259,7 @@ std::vector<PartGeometry> BuildVaz21099(const CarBody& b) {
   b.MiddleShell(body, 0);
   b.FrontBumper(body, 1, 0.16f);
   b.RearBumper(body, 1, 0.16f);
+  b.Mirrors(body, 1);
   b.Grille(body, 2);
   b.Plates(body, 3);
   s.Material("VAZ 21099", 0, m.paint);
@@ -241,7 +273,7 @@ std::vector<PartGeometry> BuildVaz21099(const CarBody& b) {
   s.Material("VAZ 210910", 0, m.glass);
   s.Material("VAZ 210910", 1, m.paint);
   auto& bonnet = s.Part("VAZ 210990", 2);
-  b.Headlights(bonnet, 0, false);
+  b.Headlights(bonnet, 0);
   b.Bonnet(bonnet, {1});
   s.Material("VAZ 210990", 0, m.headlight);
   s.Material("VAZ 210990", 1, m.paint);
@@ -276,10 +308,13 @@ std::vector<PartGeometry> BuildVazNiva(const CarBody& b) {
   b.Door(car, 1, 1, 0);
   b.Roof(car, 1);
   b.Pillars(car, 1);
+  b.ArchFlares(car, 1);
+  b.TailPanel(car, 1);
   b.FrontBumper(car, 2, 0.16f);
   b.RearBumper(car, 2, 0.16f);
   b.Grille(car, 2);
-  b.Headlights(car, 3, false);
+  b.Mirrors(car, 2);
+  b.Headlights(car, 3);
   b.TailLights(car, 4);
   b.Plates(car, 5);
   s.Material("Car", 0, m.glass);
@@ -308,6 +343,7 @@ std::vector<PartGeometry> BuildVaz2108(const CarBody& b) {
   b.FrontBumper(body, 2, 0.16f);
   b.RearBumper(body, 2, 0.16f);
   b.Grille(body, 2);
+  b.Mirrors(body, 2);
   b.TailLights(body, 3);
   b.Plates(body, 4);
   s.Material(bodyName, 0, m.glass);
@@ -316,7 +352,7 @@ std::vector<PartGeometry> BuildVaz2108(const CarBody& b) {
   s.Material(bodyName, 3, m.tailLight);
   s.Material(bodyName, 4, m.plate);
   auto& bonnet = s.Part(bonnetName, 2);
-  b.Headlights(bonnet, 0, false);
+  b.Headlights(bonnet, 0);
   b.Bonnet(bonnet, {1});
   s.Material(bonnetName, 0, m.headlight);
   s.Material(bonnetName, 1, m.paint);
@@ -335,20 +371,23 @@ std::vector<PartGeometry> BuildUaz469(const CarBody& b) {
   PartSet s;
   auto& body = s.Part("UAZ469Body", 5);
   b.FrontShell(body, 0);
+  b.Wings(body, 0);
   b.MiddleShell(body, 0);
   b.RearShell(body, 0);
   b.Bonnet(body, {0});
   for (int side : {-1, 1})
     for (int which : {0, 1}) b.Door(body, 0, side, which);
-  b.Roof(body, 0);
   b.Pillars(body, 0);
   b.TailPanel(body, 0);
   b.Glass(body, 1);
-  b.FrontBumper(body, 2, 0.14f);
+  b.Roof(body, 2);
+  b.Interior(body, 2);
+  b.FrontBumper(body, 2, 0.2f);
   b.RearBumper(body, 2, 0.14f);
   b.Grille(body, 2);
   b.SpareWheel(body, 2);
-  b.Headlights(body, 3, false);
+  b.Mirrors(body, 2);
+  b.Headlights(body, 3);
   b.TailLights(body, 4);
   s.Material("UAZ469Body", 0, m.paint);
   s.Material("UAZ469Body", 1, m.glass);
@@ -383,7 +422,11 @@ const ModelGeometry& Geometry(CarModel model) {
       parts = BuildUaz469(body);
       break;
   }
-  ModelGeometry g{PaintRootName(model), std::move(parts), CarBody::WheelMesh(t.wheelRadius, 0.1f), body};
+  const float tyreHalfWidth = model == CarModel::Uaz469    ? 0.12f
+                              : model == CarModel::VazNiva ? 0.105f
+                                                           : 0.095f;
+  ModelGeometry g{PaintRootName(model), std::move(parts),
+                  CarBody::WheelMesh(t.wheelRadius, tyreHalfWidth, body.Profile().rims), body};
   return cache.emplace(model, std::move(g)).first->second;
 }
 

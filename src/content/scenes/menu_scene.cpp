@@ -1,9 +1,10 @@
-// The garage showroom. Sections: option lists; meshes (plinth, track miniature); showcases;
-// camera glide; widgets; the scene.
+// The garage showroom. Sections: option lists; showcases; camera glide; widgets; the scene.
 //
-// Layout in the world: the five cars stand on plinths in a row along +X at z = 0, the eight track
-// miniatures on stands in a row behind them at z = kTrackRowZ; every showcase faces +Z, so the
-// follow camera (behind its target along the target's forward) looks at each from the same side.
+// Layout in the world: a garage with the turntable at its middle and the map table to its right
+// (+X). The five car showcases all stand on the turntable and the eight track showcases on the
+// map table; the ShowroomDirector shows the chosen one of each. Car showcases face +Z, so the
+// follow camera (behind its target along the target's forward) looks at the car towards the
+// back wall; track showcases face +X, so for the tracks the camera turns to the right.
 #include "content/scenes/menu_scene.hpp"
 
 #include <algorithm>
@@ -14,8 +15,12 @@
 #include "ads/top_banner_ads.hpp"
 #include "cars/car_catalogue.hpp"
 #include "content/data/track_data.hpp"
+#include "content/geometry/garage_geometry.hpp"
 #include "content/geometry/mesh_builder.hpp"
+#include "content/geometry/track_miniature.hpp"
 #include "content/scenes/car_models.hpp"
+#include "content/scenes/showroom_director.hpp"
+#include "content/scenes/showroom_layout.hpp"
 #include "localisation/localizer.hpp"
 #include "menu/menu_script.hpp"
 #include "menu/touch_layout_options.hpp"
@@ -50,12 +55,9 @@ const std::vector<std::string>& MenuRacerOptions() {
 
 namespace {
 
-constexpr float kCarSpacing = 10.0f;
-constexpr float kTrackSpacing = 10.0f;
-constexpr float kTrackRowZ = 30.0f;
-constexpr float kPlinthTop = 0.3f;
-/// Side of the square a track miniature is scaled into.
-constexpr float kMiniatureSize = 3.6f;
+// Where the map table stands, and the side of a track's model on it.
+const Vec3 kMapTablePosition{11.0f, 0.0f, 0.0f};
+constexpr float kMiniatureSize = 2.4f;
 
 struct TrackShowcase {
   Track track;
@@ -68,97 +70,6 @@ constexpr TrackShowcase kTracks[] = {
     {Track::AmazingField, "Amazing field"}, {Track::Plato, "Plato"},
     {Track::Kraya, "Nice place"},           {Track::DistantTown, "Distant town"},
 };
-
-// --- meshes
-
-MeshPtr PlinthMesh() {
-  static const MeshPtr mesh = [] {
-    MeshBuilder b(2);
-    b.CylinderY(0, {0, 0, 0}, 3.0f, 3.0f, kPlinthTop - 0.04f, 40);
-    b.CylinderY(1, {0, kPlinthTop - 0.04f, 0}, 3.0f, 2.95f, 0.04f, 40);
-    return b.Build();
-  }();
-  return mesh;
-}
-
-MeshPtr FloorMesh() {
-  static const MeshPtr mesh = [] {
-    MeshBuilder b;
-    b.Box(0, {30.0f, -0.05f, 15.0f}, {80.0f, 0.05f, 60.0f});
-    return b.Build();
-  }();
-  return mesh;
-}
-
-MeshPtr StandMesh() {
-  static const MeshPtr mesh = [] {
-    MeshBuilder b;
-    b.Box(0, {0, 0.7f, 0}, {0.12f, 0.7f, 0.12f});
-    b.Box(0, {0, 0.02f, 0}, {0.8f, 0.02f, 0.8f});
-    return b.Build();
-  }();
-  return mesh;
-}
-
-// The closed Catmull-Rom curve through the control points, `perSegment` samples a segment.
-std::vector<Vec2> SmoothLoop(const std::vector<Vec2>& points, int perSegment) {
-  std::vector<Vec2> out;
-  const size_t n = points.size();
-  for (size_t i = 0; i < n; ++i) {
-    const Vec2 &p0 = points[(i + n - 1) % n], &p1 = points[i], &p2 = points[(i + 1) % n],
-               &p3 = points[(i + 2) % n];
-    for (int k = 0; k < perSegment; ++k) {
-      const float t = static_cast<float>(k) / static_cast<float>(perSegment);
-      const float t2 = t * t, t3 = t2 * t;
-      out.push_back(0.5f * (2.0f * p1 + (p2 - p0) * t + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * t2 +
-                            (3.0f * p1 - p0 - 3.0f * p2 + p3) * t3));
-    }
-  }
-  return out;
-}
-
-// A flat miniature of a circuit in the XZ plane, centred and scaled into kMiniatureSize:
-// slot 0 the ground plate, slot 1 the road ribbon, slot 2 the start line.
-MeshPtr MiniatureMesh(const std::vector<Vec2>& route, float roadWidth, int start) {
-  Vec2 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
-  for (const Vec2& p : route) {
-    lo = glm::min(lo, p);
-    hi = glm::max(hi, p);
-  }
-  const Vec2 centre = 0.5f * (lo + hi);
-  const float extent = std::max({hi.x - lo.x, hi.y - lo.y, 1.0f});
-  const float scale = kMiniatureSize / extent;
-  const float halfWidth = std::max(0.5f * roadWidth * scale, 0.06f);
-
-  MeshBuilder b(3);
-  const Vec3 up = kWorldUp;
-  const float plate = 0.5f * kMiniatureSize + 0.4f;
-  b.Box(0, {0, -0.05f, 0}, {plate, 0.05f, plate});
-
-  const std::vector<Vec2> curve = SmoothLoop(route, 12);
-  const size_t n = curve.size();
-  auto at = [&](size_t i) {
-    const Vec2 p = (curve[i % n] - centre) * scale;
-    return Vec3(p.x, 0.01f, p.y);
-  };
-  auto side = [&](size_t i) {
-    const Vec3 d = at(i + 1) - at(i + n - 1);
-    return glm::length(d) > 1e-6f ? glm::normalize(glm::cross(d, up)) * halfWidth : Vec3(0.0f);
-  };
-  for (size_t i = 0; i < n; ++i) {
-    const Vec3 a = at(i), c = at(i + 1);
-    const Vec3 sa = side(i), sc = side(i + 1);
-    b.OrientedQuad(1, a - sa, a + sa, c + sc, c - sc, up);
-  }
-  // The start line across the road at the start control point.
-  const size_t s = static_cast<size_t>(std::clamp(start, 0, static_cast<int>(route.size()) - 1)) * 12;
-  const Vec3 p = at(s) + Vec3(0, 0.01f, 0);
-  const Vec3 across = side(s) * 1.15f;
-  const Vec3 along =
-      glm::length(at(s + 1) - at(s)) > 1e-6f ? glm::normalize(at(s + 1) - at(s)) * 0.05f : Vec3(0.0f);
-  b.OrientedQuad(2, p - across - along, p + across - along, p + across + along, p - across + along, up);
-  return b.Build();
-}
 
 // --- showcases
 
@@ -201,67 +112,48 @@ SceneObject* ShowroomCar(Scene& s, CarModel model, SceneObject* showcase) {
       parts.push_back(c.get());
   for (Component* c : parts) car->RemoveComponent(c);
   car->SetParent(showcase, false);
-  // Three-quarter view from the camera's side, wheels on the plinth.
+  // Three-quarter view from the camera's side (the director turns it from there), wheels on the
+  // turntable.
   car->SetLocalRotation(AngleAxis(215.0f, kWorldUp));
   car->SetLocalPosition({0, 0, 0});
-  car->SetLocalPosition({0, kPlinthTop - (LowestPoint(*car) - showcase->Position().y), 0});
+  car->SetLocalPosition({0, TurntableTop() - (LowestPoint(*car) - showcase->Position().y), 0});
   return car;
 }
 
-SceneObject* CarShowcase(Scene& s, SceneObject* parent, CarModel model, const char* name, int index,
-                         const MaterialPtr& plinth, const MaterialPtr& plinthTop) {
+// Every car's showcase stands on the turntable; only the chosen one is shown.
+SceneObject* CarShowcase(Scene& s, SceneObject* parent, CarModel model, const char* name) {
   SceneObject* showcase = s.CreateObject(name, parent);
-  showcase->SetPosition({kCarSpacing * static_cast<float>(index), 0, 0});
+  showcase->SetPosition({0, 0, 0});
   ShowroomCar(s, model, showcase);  // the first child: MenuScript paints it
-  MeshObject(s, "Plinth", showcase, PlinthMesh(), {plinth, plinthTop});
   return showcase;
 }
 
-// The route of a track from its data file; a file that cannot be read gives a plain oval, so one
-// bad file costs only its miniature (the track scene itself reports the file).
-struct MiniatureRoute {
-  std::vector<Vec2> points;
-  float roadWidth = 13.0f;
-  int start = 0;
-  Color ground{0.35f, 0.5f, 0.3f, 1};
-};
-
-MiniatureRoute LoadMiniature(Track track) {
-  MiniatureRoute route;
+// A track's data file; one that cannot be read gives a plain oval, so one bad file costs only
+// its model (the track scene itself reports the file).
+TrackData LoadMiniature(Track track) {
   const std::string& scene = MenuScript::SceneNameOf(track);
   try {
-    TrackData data = LoadTrackData(TrackAssetDir() + "/" + scene + ".track");
-    route.points = data.points;
-    route.roadWidth = data.roadWidth;
-    route.start = data.start;
-    route.ground = data.environment.groundColor * data.terrain.tint;
-    route.ground.w = 1.0f;
+    return LoadTrackData(TrackAssetDir() + "/" + scene + ".track");
   } catch (const std::exception& e) {
-    Log::Write("showroom: no miniature of " + scene + " (" + e.what() + ")");
+    Log::Write("showroom: no model of " + scene + " (" + e.what() + ")");
+    TrackData oval;
     for (int i = 0; i < 8; ++i) {
       const float a = 6.2831853f * static_cast<float>(i) / 8.0f;
-      route.points.push_back({std::cos(a) * 300.0f, std::sin(a) * 160.0f});
+      oval.points.push_back({std::cos(a) * 300.0f, std::sin(a) * 160.0f});
     }
+    return oval;
   }
-  return route;
 }
 
-SceneObject* TrackShowcaseObject(Scene& s, SceneObject* parent, const TrackShowcase& t, int index,
-                                 const MaterialPtr& road, const MaterialPtr& line, const MaterialPtr& stand) {
+// Every track's showcase stands on the map table, facing +X; only the chosen one is shown.
+SceneObject* TrackShowcaseObject(Scene& s, SceneObject* parent, Track track, int index) {
   SceneObject* showcase = s.CreateObject("Track" + std::to_string(index + 1), parent);
-  showcase->SetPosition({kTrackSpacing * static_cast<float>(index), 0, kTrackRowZ});
-  const MiniatureRoute route = LoadMiniature(t.track);
-  SceneObject* miniature =
-      MeshObject(s, "Miniature", showcase, MiniatureMesh(route.points, route.roadWidth, route.start),
-                 {MakeMaterial("MiniatureGround", route.ground), road, line});
-  // Tilted towards the camera, which looks at it from behind and a little above.
-  miniature->SetLocalPosition({0, 1.6f, 2.5f});
-  miniature->SetLocalRotation(AngleAxis(-50.0f, kRight));
-  miniature->GetComponent<MeshRenderer>()->castShadow = false;
-  MeshObject(s, "Stand", showcase, StandMesh(), {stand})->SetLocalPosition({0, 0, 2.5f});
-  SceneObject* label = s.CreateObject("TrackTitle", showcase);
-  label->SetLocalPosition({0, -0.4f, 1.0f});
-  label->AddComponent<WorldTextLabel>(t.title)->fontSize = 30.0f;
+  showcase->SetPositionAndRotation(kMapTablePosition, AngleAxis(90.0f, kWorldUp));
+  const TrackData data = LoadMiniature(track);
+  SceneObject* model = MeshObject(s, "Miniature", showcase, TrackMiniatureMesh(data, kMiniatureSize),
+                                  TrackMiniatureMaterials(data));
+  // On the table's top, the model's north away from the camera.
+  model->SetLocalPosition({0, MapTableTop() + 0.08f, 0});
   return showcase;
 }
 
@@ -350,21 +242,35 @@ SceneObject* PanelDropdown(Scene& s, SceneObject* panel, const std::string& name
   return o;
 }
 
-SceneObject* SidePanel(Scene& s, SceneObject* canvas, const std::string& name, Vec2 anchor, Vec2 pivot,
-                       Vec2 offset) {
-  SceneObject* panel = s.CreateObject(name, canvas);
-  Place(panel, anchor, pivot, offset, {280, 310});
+// A side panel with a dark card behind its controls, so they read over whatever the room shows.
+SceneObject* SidePanel(Scene& s, SceneObject* canvas, const WidgetPlacement& at) {
+  SceneObject* panel = s.CreateObject(at.name, canvas);
+  Place(panel, at.anchor, at.pivot, at.offset, at.size);
+  SceneObject* card = s.CreateObject(at.name + "Card", panel);
+  auto* r = card->AddComponent<UiRect>();
+  r->anchorMin = {0, 0};
+  r->anchorMax = {1, 1};
+  r->offset = {-14, -12};
+  r->size = {-14, -12};
+  card->AddComponent<Image>()->color = {0.06f, 0.07f, 0.09f, 0.62f};
   return panel;
 }
 
 // --- the scene
 
 void BuildMenu(Scene& s) {
-  s.Environment().skyTop = {0.16f, 0.18f, 0.24f, 1};
-  s.Environment().skyHorizon = {0.42f, 0.44f, 0.5f, 1};
-  s.Environment().groundColor = {0.2f, 0.2f, 0.22f, 1};
-  s.Environment().fogDensity = 0.004f;
-  s.Environment().fogColor = {0.3f, 0.32f, 0.37f, 1};
+  // Lit from above by the ceiling lamps: the "sun" falls steeply, the room's air is a little hazy.
+  SceneEnvironment& env = s.Environment();
+  env.skyTop = {0.16f, 0.17f, 0.2f, 1};
+  env.skyHorizon = {0.3f, 0.31f, 0.34f, 1};
+  env.groundColor = {0.25f, 0.25f, 0.27f, 1};
+  env.sunDirection = {-0.25f, -0.92f, 0.3f};
+  env.sunColor = {1.0f, 0.96f, 0.9f, 1};
+  env.ambient = {0.36f, 0.37f, 0.4f, 1};
+  env.fogDensity = 0.006f;
+  env.fogColor = {0.2f, 0.21f, 0.23f, 1};
+
+  const ShowroomLayout layout = LayoutShowroom(1280, 720);
 
   // Everything the player reads stands below the Localizer, which starts first, so the labels
   // are translated before the menu fills its captions.
@@ -372,69 +278,96 @@ void BuildMenu(Scene& s) {
   root->AddComponent<Localizer>();
   s.CreateObject("Ads", root)->AddComponent<TopBannerAds>();
 
-  MeshObject(s, "Floor", root, FloorMesh(),
-             {MakeMaterial("GarageFloor", {0.32f, 0.33f, 0.35f, 1}, "concrete")});
+  // The room, the turntable and the map table.
+  auto mat = [](const char* name, Color c, float gloss, const char* texture = "", bool emissive = false) {
+    MaterialPtr m = MakeMaterial(name, c, texture);
+    m->gloss = gloss;
+    m->emissive = emissive;
+    return m;
+  };
+  std::vector<MaterialPtr> room(kGarageSlotCount);
+  room[kGarageFloor] = mat("GarageFloor", {0.46f, 0.47f, 0.49f, 1}, 0.45f, "concrete");
+  room[kGarageWall] = mat("GarageWall", {0.55f, 0.56f, 0.57f, 1}, 0.1f, "concrete");
+  room[kGarageWallLow] = mat("GarageWallLow", {0.2f, 0.27f, 0.33f, 1}, 0.2f);
+  room[kGarageStripe] = mat("GarageStripe", {0.86f, 0.42f, 0.08f, 1}, 0.35f);
+  room[kGarageDoor] = mat("GarageDoor", {0.5f, 0.53f, 0.56f, 1}, 0.5f);
+  room[kGarageLamp] = mat("GarageLamp", {1.0f, 0.97f, 0.9f, 1}, 0.0f, "", true);
+  room[kGarageMetal] = mat("GarageMetal", {0.3f, 0.31f, 0.33f, 1}, 0.6f);
+  room[kGarageRubber] = mat("GarageRubber", {0.07f, 0.07f, 0.08f, 1}, 0.15f);
+  room[kGarageWood] = mat("GarageWood", {0.55f, 0.4f, 0.27f, 1}, 0.2f, "wood");
+  SceneObject* garage = MeshObject(s, "Room", root, GarageRoomMesh(), room);
+  garage->GetComponent<MeshRenderer>()->castShadow = false;
+
+  std::vector<MaterialPtr> turntable(kTurntableSlotCount);
+  turntable[kTurntableBase] = mat("TurntableBase", {0.16f, 0.17f, 0.19f, 1}, 0.5f);
+  turntable[kTurntableLight] = mat("TurntableLight", {0.55f, 0.8f, 1.0f, 1}, 0.0f, "", true);
+  turntable[kTurntableTop] = mat("TurntableTop", {0.26f, 0.27f, 0.3f, 1}, 0.75f);
+  turntable[kTurntableMark] = mat("TurntableMark", {0.12f, 0.12f, 0.13f, 1}, 0.4f);
+  MeshObject(s, "TurntableBase", root, TurntableBaseMesh(), turntable);
+  SceneObject* turntableTop = MeshObject(s, "TurntableTop", root, TurntableTopMesh(), turntable);
+
+  std::vector<MaterialPtr> table(kMapTableSlotCount);
+  table[kMapTableWood] = mat("MapTableWood", {0.4f, 0.28f, 0.18f, 1}, 0.3f, "wood");
+  table[kMapTableMetal] = room[kGarageMetal];
+  MeshObject(s, "MapTable", root, MapTableMesh(), table)->SetPosition(kMapTablePosition);
 
   auto* menu = s.CreateObject("Menu", root)->AddComponent<MenuScript>();
 
   // Camera rig; the two world labels ride with it so they stay in view at every showcase.
   SceneObject* rig = s.CreateObject("CarCameraRig", root);
-  rig->SetPosition({0, 2.8f, -7.5f});
-  rig->AddComponent<Camera>()->fieldOfView = 55.0f;
+  rig->SetPosition({0, layout.car.height, -layout.car.distance});
+  rig->AddComponent<Camera>()->fieldOfView = layout.fieldOfView;
   auto* follow = rig->AddComponent<FollowCamera>();
-  follow->distance = 7.5f;
-  follow->height = 2.6f;
-  follow->lookHeight = 1.1f;
+  follow->distance = layout.car.distance;
+  follow->height = layout.car.height;
+  follow->lookHeight = layout.car.lookHeight;
   rig->AddComponent<ShowroomGlide>();
   menu->CarCameraRig = rig;
   SceneObject* title = s.CreateObject("GameNameText", rig);
-  title->SetLocalPosition({0, 2.1f, 8.0f});
-  title->AddComponent<WorldTextLabel>("Garage Racer")->fontSize = 64.0f;
+  title->SetLocalPosition(layout.title.localPosition);
+  title->AddComponent<WorldTextLabel>("Garage Racer")->fontSize = layout.title.fontSize;
   menu->GameNameText = title;
+  // The subtitle names the car or the track on show (the director fills it in).
   SceneObject* subtitle = s.CreateObject("SubtitleText", rig);
-  subtitle->SetLocalPosition({0, 1.55f, 8.0f});
-  subtitle->AddComponent<WorldTextLabel>("2107 · 21099 · 2108 · Niva · 469")->fontSize = 26.0f;
+  subtitle->SetLocalPosition(layout.subtitle.localPosition);
+  auto* subtitleLabel = subtitle->AddComponent<WorldTextLabel>();
+  subtitleLabel->fontSize = layout.subtitle.fontSize;
+  subtitleLabel->color = {1.0f, 0.78f, 0.45f, 1};
   menu->SubtitleText = subtitle;
 
   // Cars, in the showroom's order.
   SceneObject* cars = s.CreateObject("Cars", root);
-  const MaterialPtr plinth = MakeMaterial("Plinth", {0.55f, 0.56f, 0.6f, 1});
-  const MaterialPtr plinthTop = MakeMaterial("PlinthTop", {0.8f, 0.8f, 0.82f, 1});
-  plinthTop->gloss = 0.6f;
-  menu->Vaz2107 = CarShowcase(s, cars, CarModel::Vaz2107, "Vaz2107", 0, plinth, plinthTop);
-  menu->Vaz21021 = CarShowcase(s, cars, CarModel::VazNiva, "Vaz21021", 1, plinth, plinthTop);
-  menu->Vaz21099 = CarShowcase(s, cars, CarModel::Vaz21099, "Vaz21099", 2, plinth, plinthTop);
-  menu->Vaz2108 = CarShowcase(s, cars, CarModel::Vaz2108, "Vaz2108", 3, plinth, plinthTop);
-  menu->Uaz469 = CarShowcase(s, cars, CarModel::Uaz469, "Uaz469", 4, plinth, plinthTop);
+  menu->Vaz2107 = CarShowcase(s, cars, CarModel::Vaz2107, "Vaz2107");
+  menu->Vaz21021 = CarShowcase(s, cars, CarModel::VazNiva, "Vaz21021");
+  menu->Vaz21099 = CarShowcase(s, cars, CarModel::Vaz21099, "Vaz21099");
+  menu->Vaz2108 = CarShowcase(s, cars, CarModel::Vaz2108, "Vaz2108");
+  menu->Uaz469 = CarShowcase(s, cars, CarModel::Uaz469, "Uaz469");
 
   // Tracks.
   SceneObject* tracks = s.CreateObject("Tracks", root);
-  const MaterialPtr road = MakeMaterial("MiniatureRoad", {0.18f, 0.18f, 0.2f, 1});
-  const MaterialPtr line = MakeMaterial("MiniatureStart", {1, 1, 1, 1});
-  const MaterialPtr stand = MakeMaterial("MiniatureStand", {0.25f, 0.25f, 0.28f, 1});
   Ref<SceneObject>* trackFields[] = {&menu->Track1, &menu->Track2, &menu->Track3, &menu->Track4,
                                      &menu->Track5, &menu->Track6, &menu->Track7, &menu->Track8};
-  for (int i = 0; i < 8; ++i)
-    *trackFields[i] = TrackShowcaseObject(s, tracks, kTracks[i], i, road, line, stand);
+  for (int i = 0; i < 8; ++i) *trackFields[i] = TrackShowcaseObject(s, tracks, kTracks[i].track, i);
 
-  // The screen: side panels at the screen's edges and the browsing buttons at the bottom centre,
-  // so the middle stays free for the showcase from 4:3 to 21:9.
+  // The screen: the layout puts the panels and buttons clear of the middle, where the showcase
+  // stands, at every shape of screen (the director re-lays it when the window changes).
   SceneObject* canvas = s.CreateObject("Canvas", root);
-  canvas->AddComponent<Canvas>();
+  canvas->AddComponent<Canvas>()->referenceHeight = layout.canvasReferenceHeight;
+  auto at = [&](const char* name) { return *layout.Find(name); };
+  auto button = [&](const char* name, const std::string& caption, Color color, SceneObject** captionObject) {
+    const WidgetPlacement p = at(name);
+    return MenuButton(s, canvas, name, caption, color, p.anchor, p.pivot, p.offset, p.size, captionObject);
+  };
 
   const Color dark{0.12f, 0.14f, 0.18f, 0.85f};
   const Color accent{0.9f, 0.55f, 0.1f, 1};
   SceneObject* okText = nullptr;
-  menu->ButtonPrev =
-      MenuButton(s, canvas, "ButtonPrev", "<", dark, {0.5f, 1}, {0.5f, 1}, {-190, -28}, {110, 72});
-  menu->ButtonOk =
-      MenuButton(s, canvas, "ButtonOk", "OK", accent, {0.5f, 1}, {0.5f, 1}, {0, -28}, {200, 72}, &okText);
+  menu->ButtonPrev = button("ButtonPrev", "<", dark, nullptr);
+  menu->ButtonOk = button("ButtonOk", "OK", accent, &okText);
   menu->ButtonOkText = okText;
-  menu->ButtonNext =
-      MenuButton(s, canvas, "ButtonNext", ">", dark, {0.5f, 1}, {0.5f, 1}, {190, -28}, {110, 72});
-  menu->ButtonExit = MenuButton(s, canvas, "ButtonExit", "Exit", dark, {0, 0}, {0, 0}, {20, 20}, {140, 56});
-  SceneObject* privacy = MenuButton(s, canvas, "ButtonPrivacyPolicy", "Privacy policy", {0, 0, 0, 0.35f},
-                                    {0, 1}, {0, 1}, {20, -20}, {200, 40});
+  menu->ButtonNext = button("ButtonNext", ">", dark, nullptr);
+  menu->ButtonExit = button("ButtonExit", "Exit", dark, nullptr);
+  SceneObject* privacy = button("ButtonPrivacyPolicy", "Privacy policy", {0, 0, 0, 0.35f}, nullptr);
   privacy->FindChild("ButtonPrivacyPolicyText")->GetComponent<RichTextLabel>()->fontSize = 18.0f;
   Ref<MenuScript> menuRef(menu);
   privacy->GetComponent<Button>()->AddListener([menuRef] {
@@ -442,11 +375,12 @@ void BuildMenu(Scene& s) {
   });
 
   SceneObject* prompt = s.CreateObject("SelectText", canvas);
-  Place(prompt, {0.5f, 1}, {0.5f, 1}, {0, -112}, {640, 48});
+  const WidgetPlacement promptAt = at("SelectText");
+  Place(prompt, promptAt.anchor, promptAt.pivot, promptAt.offset, promptAt.size);
   prompt->AddComponent<RichTextLabel>("Select your car")->fontSize = 34.0f;
   menu->SelectText = prompt;
 
-  SceneObject* left = SidePanel(s, canvas, "CarPanel", {0, 0.5f}, {0, 0.5f}, {24, 0});
+  SceneObject* left = SidePanel(s, canvas, at("CarPanel"));
   PanelLabel(s, left, "CarColorLabel", "Car color", 0);
   menu->ColorDropDown = PanelDropdown(s, left, "ColorDropdown", MenuColorOptions(), 32);
   PanelLabel(s, left, "LapsCountLabel", "Laps count", 96);
@@ -454,7 +388,7 @@ void BuildMenu(Scene& s) {
   PanelLabel(s, left, "RacersCountLabel", "Racers count", 192);
   menu->RacersCountDropDown = PanelDropdown(s, left, "RacersCountDropdown", MenuRacerOptions(), 224);
 
-  SceneObject* right = SidePanel(s, canvas, "RacePanel", {1, 0.5f}, {1, 0.5f}, {-24, 0});
+  SceneObject* right = SidePanel(s, canvas, at("RacePanel"));
   SceneObject* namePanel = s.CreateObject("PlayerNameTextbox", right);
   Place(namePanel, {0, 0}, {0, 0}, {0, 0}, {280, 80});
   PanelLabel(s, namePanel, "PlayerNameLabel", "Your name", 0);
@@ -484,6 +418,12 @@ void BuildMenu(Scene& s) {
   auto* touch = root->AddComponent<TouchLayoutOptions>();
   touch->SwapSidesToggle = touchRow("SwapSides", "Swap sides", 196);
   touch->AutoAccelerateToggle = touchRow("AutoAccelerate", "Auto accelerate", 252);
+
+  auto* director = s.CreateObject("ShowroomDirector", root)->AddComponent<ShowroomDirector>();
+  director->menu = menu;
+  director->canvas = canvas;
+  director->turntable = turntableTop;
+  for (const TrackShowcase& t : kTracks) director->trackTitles.push_back(t.title);
 }
 
 }  // namespace

@@ -311,7 +311,7 @@ void PhysicsWorld::Step(Scene& scene, const GameTime& time) {
     accumulator_ -= kFixedStep;
     ++steps;
   }
-  if (accumulator_ >= kFixedStep) accumulator_ = 0.0;  // a very long frame: drop what is left
+  if (accumulator_ >= kFixedStep) accumulator_ = 0.0;  // more than the engine hands on: no backlog
 
   if (m.pendingVehicles) AttachPendingVehicles();
   SyncFromObjects();

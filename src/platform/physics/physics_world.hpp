@@ -5,9 +5,10 @@
 // before the world itself.
 //
 // Each frame, after the per-frame calls:
-//   1. the scaled frame time is added to an accumulator; whole 1/60 s steps are taken from it, at
-//      most kMaxStepsPerFrame (the rest of a very long frame is dropped, so it cannot spiral);
-//      at time scale 0 no step is taken and nothing moves;
+//   1. the scaled frame time is added to an accumulator and every whole 1/60 s step is taken from
+//      it: the engine never hands on a frame longer than kLongestFrameSeconds, so game time never
+//      runs ahead of the physics (a window on real time cuts its frames shorter still, see
+//      Engine::Frame); at time scale 0 no step is taken and nothing moves;
 //   2. before the steps, an object that game code moved (its transform differs from what physics
 //      last wrote) teleports its body there; a teleported dynamic body loses its velocities, so a
 //      respawned car starts at rest;
@@ -22,6 +23,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/game_time.hpp"
 #include "platform/math.hpp"
 #include "platform/scene.hpp"
 
@@ -46,7 +48,9 @@ struct RaycastHit {
 class PhysicsWorld final : public SceneSystem {
  public:
   static constexpr double kFixedStep = 1.0 / 60.0;
-  static constexpr int kMaxStepsPerFrame = 5;
+  /// Every step of the longest frame the engine hands on, and one for rounding. Only a caller
+  /// that steps the world without the engine could hand on more; the rest is then dropped.
+  static constexpr int kMaxStepsPerFrame = static_cast<int>(kLongestFrameSeconds / kFixedStep + 0.5) + 1;
 
   explicit PhysicsWorld(Scene& scene);
   ~PhysicsWorld() override;

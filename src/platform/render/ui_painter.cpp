@@ -112,15 +112,6 @@ void ForEachLine(const char* text, Fn fn) {
 
 }  // namespace
 
-void UiPainter::BannerRect(int bannerW, int bannerH, bool top, int width, int height, float out[4]) {
-  float s = static_cast<float>(height) / 720.0f;
-  float w = static_cast<float>(bannerW) * s, h = static_cast<float>(bannerH) * s;
-  out[0] = std::floor((static_cast<float>(width) - w) * 0.5f);
-  out[1] = top ? 0.0f : static_cast<float>(height) - h;
-  out[2] = w;
-  out[3] = h;
-}
-
 void UiPainter::DrawText(ImDrawList* dl, const char* text, float size, const Vec4& rect, TextAlign align,
                          const Color& color, bool outline) {
   if (!text || !*text || size < 1.0f || color.w <= 0.0f) return;
@@ -310,13 +301,13 @@ void UiPainter::DrawWidgets(const UiTree& tree, const UiInput& input, ImDrawList
 void UiPainter::DrawAds(const AdOverlay& overlay, int width, int height, ImDrawList* dl) {
   const float s = static_cast<float>(height) / 720.0f;
   for (const auto& b : overlay.Banners()) {
-    float r[4];
-    BannerRect(b.width, b.height, b.anchor == AdOverlay::Anchor::TopCenter, width, height, r);
-    ImVec2 a{r[0], r[1]}, z{r[0] + r[2], r[1] + r[3]};
+    const PixelRect r = AdOverlay::BannerRect(b, width, height);
+    const float k = r.height / std::max(1.0f, static_cast<float>(b.height));
+    ImVec2 a{r.x, r.y}, z{r.x + r.width, r.y + r.height};
     dl->AddRectFilled(a, z, Col(Color(0.95f, 0.93f, 0.85f, 1)));
-    dl->AddRect(a, z, Col(Color(0.4f, 0.4f, 0.4f, 1)), 0.0f, 0, std::max(1.0f, s));
+    dl->AddRect(a, z, Col(Color(0.4f, 0.4f, 0.4f, 1)), 0.0f, 0, std::max(1.0f, k));
     text_.assign("Ad  ").append(b.caption);
-    DrawText(dl, text_.c_str(), 14.0f * s, {r[0] + 6 * s, r[1], r[2] - 12 * s, r[3]}, TextAlign::Center,
+    DrawText(dl, text_.c_str(), 14.0f * k, {r.x + 6 * k, r.y, r.width - 12 * k, r.height}, TextAlign::Center,
              Color(0.2f, 0.2f, 0.2f, 1));
   }
   if (const auto* top = overlay.TopFullScreen()) {

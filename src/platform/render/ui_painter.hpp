@@ -33,9 +33,6 @@ class UiPainter {
   /// full-screen ad with its close button.
   void DrawAds(const AdOverlay& overlay, int width, int height, ImDrawList* dl);
 
-  /// Screen rectangle of a banner and of a full-screen ad's close button (the input uses the same).
-  static void BannerRect(int bannerW, int bannerH, bool top, int width, int height, float out[4]);
-
  private:
   void DrawElement(const UiElement& e, const UiInput& input, ImDrawList* dl, double seconds);
   void DrawText(ImDrawList* dl, const char* text, float size, const Vec4& rect, TextAlign align,

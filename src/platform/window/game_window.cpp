@@ -583,50 +583,52 @@ void GameWindow::DrawReadout(ImDrawList* dl) {
   dl->AddText(f, size, {9, 8}, IM_COL32(255, 255, 160, 255), line);
 }
 
+std::optional<GameWindow::WidgetOnScreen> GameWindow::FindWidget(const std::string& name) const {
+  Scene* scene = engine_.CurrentScene();
+  if (!window_ || !scene || drawW_ <= 0 || drawH_ <= 0) return std::nullopt;
+  UiTree tree;  // of the scene as it stands, not as the last frame drew it
+  tree.Build(*scene, drawW_, drawH_);
+  for (const UiElement& e : tree.Elements()) {
+    if (e.object->Name() != name) continue;
+    WidgetOnScreen w;
+    w.x = e.rect.x / pointScale_;
+    w.y = e.rect.y / pointScale_;
+    w.width = e.rect.width / pointScale_;
+    w.height = e.rect.height / pointScale_;
+    w.text = e.label ? e.label->text : e.richLabel ? e.richLabel->text : e.input ? e.input->Text() : "";
+    return w;
+  }
+  return std::nullopt;
+}
+
 }  // namespace gr
 
 #ifdef __EMSCRIPTEN__
-// Where the drawn widget of that name is, in the page's CSS pixels, and its text, as JSON
-// ({"x":..,"y":..,"width":..,"height":..,"text":".."}), or "null" when none is drawn. For tests
-// and demos that touch the game as a player would.
+// GameWindow::FindWidget for the page, as JSON: {"x":..,"y":..,"width":..,"height":..,"text":".."}
+// in the page's CSS pixels (SDL's window coordinates there), or null.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* gr_browser_widget(const char* name) {
   static std::string json;
   json = "null";
   if (!gr::openWindow || !name) return json.c_str();
-  auto quoted = [](const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-      if (c == '"' || c == '\\') {
-        out += '\\';
-        out += static_cast<char>(c);
-      } else if (c < 0x20) {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "\\u%04x", c);
-        out += hex;
-      } else {
-        out += static_cast<char>(c);
-      }
+  const auto found = gr::openWindow->FindWidget(name);
+  if (!found) return json.c_str();
+  char rect[160];
+  std::snprintf(rect, sizeof rect, "{\"x\":%.1f,\"y\":%.1f,\"width\":%.1f,\"height\":%.1f,\"text\":\"",
+                found->x, found->y, found->width, found->height);
+  json = rect;
+  for (unsigned char c : found->text) {
+    if (c == '"' || c == '\\') {
+      json += '\\';
+      json += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\u%04x", c);
+      json += hex;
+    } else {
+      json += static_cast<char>(c);
     }
-    return out + "\"";
-  };
-  int cssWidth = 0, cssHeight = 0;  // SDL's window coordinates are the canvas's CSS pixels
-  SDL_GetWindowSize(gr::openWindow->NativeWindow(), &cssWidth, &cssHeight);
-  const int drawWidth = gr::openWindow->DrawableWidth();
-  const float css =
-      cssWidth > 0 && drawWidth > 0 ? static_cast<float>(drawWidth) / static_cast<float>(cssWidth) : 1.0f;
-  for (const auto& e : gr::openWindow->Tree().Elements()) {
-    if (e.object->Name() != name) continue;
-    std::string text = e.label       ? e.label->text
-                       : e.richLabel ? e.richLabel->text
-                       : e.input     ? e.input->Text()
-                                     : "";
-    char rect[160];
-    std::snprintf(rect, sizeof rect,
-                  "{\"x\":%.1f,\"y\":%.1f,\"width\":%.1f,\"height\":%.1f,\"text\":", e.rect.x / css,
-                  e.rect.y / css, e.rect.width / css, e.rect.height / css);
-    json = rect + quoted(text) + "}";
-    break;
   }
+  json += "\"}";
   return json.c_str();
 }
 #endif

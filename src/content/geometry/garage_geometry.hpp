@@ -1,0 +1,50 @@
+// The showroom garage: the room with its dressing, the turntable the chosen car turns on, and
+// the table that carries a track's model. Low-poly, in a few material slots each.
+//
+// The room stands on the origin: the turntable at its middle, the back wall (a roller door, a
+// tool cabinet, stacks of tyres) at +Z, the map table to the right at +X.
+#pragma once
+
+#include "content/geometry/mesh_builder.hpp"
+#include "platform/mesh.hpp"
+
+namespace gr {
+
+enum GarageSlot : size_t {
+  kGarageFloor,
+  kGarageWall,
+  kGarageWallLow,  // the painted band along the foot of the walls
+  kGarageStripe,   // the orange stripe along the walls, the cabinet, the floor markings
+  kGarageDoor,
+  kGarageLamp,  // the lit undersides of the ceiling lamps
+  kGarageMetal,
+  kGarageRubber,
+  kGarageWood,
+  kGarageSlotCount
+};
+
+/// Floor, walls, roller door, hanging lamps, tyre stacks, cabinet, workbench, drums.
+MeshPtr GarageRoomMesh();
+/// The walls' inner faces, for framing: half the width (x), the back (+z) and front (-z) walls.
+constexpr float kGarageHalfWidth = 15.0f, kGarageBack = 8.0f, kGarageFront = -16.0f, kGarageHeight = 7.0f;
+
+enum TurntableSlot : size_t {
+  kTurntableBase,
+  kTurntableLight,
+  kTurntableTop,
+  kTurntableMark,
+  kTurntableSlotCount
+};
+/// The turntable's fixed base with its ring of light (slots base, light).
+MeshPtr TurntableBaseMesh();
+/// The turning top, with marks that show it turning (slots top, mark); its surface at TurntableTop().
+MeshPtr TurntableTopMesh();
+float TurntableTop();
+float TurntableRadius();
+
+enum MapTableSlot : size_t { kMapTableWood, kMapTableMetal, kMapTableSlotCount };
+/// The map table; its top at MapTableTop().
+MeshPtr MapTableMesh();
+float MapTableTop();
+
+}  // namespace gr
