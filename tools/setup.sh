@@ -122,6 +122,16 @@ case "$mode" in
     # the other builds, so only the game is built here.
     configure build-release Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DGR_BUILD_TESTS=OFF -DGR_BUILD_BENCH=OFF
     cmake --build build-release -j "$(jobs_count)" --target garage-racer
+    # The optimised game must drive the fixed race exactly as the tested build does.
+    stored=$(sed -n 's/.*kFingerprint = 0x\([0-9a-f]*\);.*/\1/p' tests/harness/determinism_test.cpp)
+    args=$(sed -n 's/.*"\(--headless --seed .* --fingerprint\)";.*/\1/p' tests/harness/determinism_test.cpp)
+    # shellcheck disable=SC2086 # the arguments are words
+    got=$(./build-release/garage-racer $args)
+    if [[ -z "$stored" || -z "$args" || "$got" != "$stored" ]]; then
+      say "the Release build drives the fixed race to fingerprint ${got:-nothing}, the tests store ${stored:-nothing}"
+      exit 1
+    fi
+    say "the Release build drives the fixed race as stored ($got)"
     ;;
   web | web-test)
     source tools/web.sh

@@ -36,6 +36,7 @@ struct RaceCommandOptions {
   bool autopilot = false;
   bool json = false;
   bool stats = false;
+  bool fingerprint = false;
 };
 
 constexpr int64_t kMostLaps = 1000;
@@ -86,6 +87,9 @@ void AddRace(CLI::App& app, AppOptions&) {
   raceCommand->add_flag(
       "--stats", o.stats,
       "drive on until every car has finished and report the race's figures after the results");
+  raceCommand->add_flag("--fingerprint", o.fingerprint,
+                        "drive on until every car has finished and print only a hash of how the race drove "
+                        "(every car once a second, then the results), to compare two runs or builds");
 }
 
 // The scene a --track value names, or an error.
@@ -121,8 +125,8 @@ std::optional<std::string> ValidateRace(const CLI::App&, const AppOptions& app) 
   }
   if (o.pursuit && *o.pursuit != "on" && *o.pursuit != "off")
     return fmt::format("--pursuit takes on or off, got \"{}\"", *o.pursuit);
-  if (!app.headless && (o.json || o.maxSeconds || o.stats))
-    return "--json, --stats and --max-seconds need --headless";
+  if (!app.headless && (o.json || o.maxSeconds || o.stats || o.fingerprint))
+    return "--json, --stats, --fingerprint and --max-seconds need --headless";
   if (app.headless && app.frames)
     return "--frames does not go with a headless race, which runs until the finish (--max-seconds limits it)";
   return std::nullopt;
@@ -140,6 +144,8 @@ RaceRequest MakeRequest(const std::string& scene) {
   if (o.pursuit) r.pursuit = *o.pursuit == "on";
   r.autopilot = o.autopilot;
   r.stats = o.stats;
+  r.fingerprint = o.fingerprint;
+  r.runOn = o.fingerprint;
   if (o.maxSeconds) r.maxSeconds = *o.maxSeconds;
   return r;
 }
@@ -176,6 +182,10 @@ std::optional<int> RunRace(const CLI::App&, const AppOptions& app, Engine& engin
     return RunWindowed(engine, app);
   }
   RaceOutcome outcome = RunHeadlessRace(engine, request);
+  if (outcome.fingerprint) {
+    std::printf("%016llx\n", static_cast<unsigned long long>(*outcome.fingerprint));
+    return outcome.end == RaceOutcome::End::Finished ? 0 : 3;
+  }
   switch (outcome.end) {
     case RaceOutcome::End::Finished:
       std::fputs((raceOptions.json ? ResultsJson(outcome) : ResultsText(outcome)).c_str(), stdout);

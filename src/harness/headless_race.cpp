@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "content/scenes/track_builder.hpp"
+#include "harness/race_fingerprint.hpp"
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_object.hpp"
@@ -97,6 +98,8 @@ RaceOutcome RunHeadlessRace(Engine& engine, const RaceRequest& request) {
 
   PlayerAutopilot autopilot;
   RaceStats stats;
+  RaceFingerprint print;
+  const int64_t framesPerSecond = std::max<int64_t>(1, std::llround(1.0 / step));
   const bool runOn = request.runOn || request.stats;
   bool playerDone = false;
   auto allDone = [&] {
@@ -110,6 +113,7 @@ RaceOutcome RunHeadlessRace(Engine& engine, const RaceRequest& request) {
     ++out.frames;
     if (request.autopilot) autopilot.Step(engine, *race);
     if (request.stats) stats.Observe(*scene, *race, engine.Time().time);
+    if (request.fingerprint && out.frames % framesPerSecond == 0) print.Sample(*race);
     if (!playerDone && RaceManager::Results && Finished(race->Player.Get())) {
       playerDone = true;
       out.simulatedSeconds = engine.Time().unscaledTime - begin;
@@ -124,6 +128,10 @@ RaceOutcome RunHeadlessRace(Engine& engine, const RaceRequest& request) {
   out.respawns = autopilot.Respawns();
   out.allFinished = allDone();
   if (request.stats) out.stats = stats.Report(*race);
+  if (request.fingerprint) {
+    print.SampleResults();
+    out.fingerprint = print.Value();
+  }
 
   if (SceneObject* player = race->Player.Get()) out.cars.push_back(Describe(*player, race->StartTime));
   for (auto& o : race->Opponents)

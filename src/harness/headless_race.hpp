@@ -4,6 +4,7 @@
 // and the end-to-end tests run races through this.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +39,9 @@ struct RaceRequest {
   bool runOn = false;
   /// Measure the race (RaceStats) and, as the figures need every finisher, drive on like `runOn`.
   bool stats = false;
+  /// Take the race's fingerprint (RaceFingerprint): every car once a second of game time, from
+  /// the scene's first frame to the end of the run, then the results.
+  bool fingerprint = false;
 };
 
 struct RaceRow {
@@ -75,6 +79,8 @@ struct RaceOutcome {
   std::optional<RaceStatsReport> stats;
   /// Every car of the grid finished before the run stopped.
   bool allFinished = false;
+  /// The fingerprint, when asked for.
+  std::optional<uint64_t> fingerprint;
 };
 
 /// The command's autopilot: from the start signal the player's own AiDriver drives (its UserDriver

@@ -151,7 +151,7 @@ TEST_F(Recovery, PushesBackwardsOnce) {
   Build(true);
   car->SetRotation(AngleAxis(90.0f, Vec3(0, 1, 0)));  // forward is +X now
   RunToFrame(120);                                    // settled on the ground
-  ASSERT_NE(body->Body(), nullptr) << "no physics world in this build";
+  ASSERT_TRUE(body->InWorld()) << "no physics world in this build";
   Clock().Skip(seconds(11));
   RunToFrame(149);
   const Vec3 before = body->Velocity();

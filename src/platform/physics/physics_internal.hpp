@@ -1,5 +1,5 @@
-// Physics-internal pieces shared by the physics and vehicle sources: conversions to and from
-// Bullet, the shape bundle colliders build, and the components' private state. Not for game code.
+// Physics-internal pieces shared by the physics sources: conversions to and from Bullet, the
+// shape bundle colliders build, and the components' private state. Only for this folder.
 #pragma once
 
 #include <btBulletDynamicsCommon.h>
@@ -10,7 +10,6 @@
 #include "platform/math.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/physics/rigid_body.hpp"
-#include "platform/vehicle/vehicle_drive.hpp"
 
 namespace gr {
 
@@ -37,13 +36,6 @@ struct RigidBody::Impl {
   Vec3 velocity{0.0f};
   Vec3 angularVelocity{0.0f};
   Vec3 force{0.0f};
-};
-
-struct VehicleDrive::Impl {
-  PhysicsWorld* world = nullptr;
-  btRaycastVehicle* vehicle = nullptr;  // null until attached to the object's body
-  btRigidBody* chassis = nullptr;
-  Vec3 centerOfMass{0.0f};  // in the object's axes, as the body was built
 };
 
 }  // namespace gr

@@ -7,13 +7,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/blob_shadow.hpp"
 #include "platform/game_time.hpp"
 #include "platform/log.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_internal.hpp"
+#include "platform/physics/vehicle_body.hpp"
 #include "platform/scene_object.hpp"
-#include "platform/vehicle/sibling.hpp"
 
 namespace gr {
 
@@ -191,13 +190,41 @@ class ChassisRaycaster final : public btVehicleRaycaster {
 
 }  // namespace
 
-struct PhysicsWorld::Vehicle {
-  VehicleDrive* drive = nullptr;
+/// A car: its controller, and once its RigidBody's body exists, Bullet's raycast vehicle on it.
+struct PhysicsWorld::Vehicle final : VehicleBody {
+  VehicleController* controller = nullptr;
+  SceneObject* car = nullptr;
+  VehicleBuild build;  // as the controller gave it when the body was made
   Entry* chassis = nullptr;
   std::unique_ptr<ChassisRaycaster> raycaster;
   std::unique_ptr<btRaycastVehicle> vehicle;  // after the raycaster: goes first
-  Ref<BlobShadow> blob;
   bool actionInWorld = false;
+
+  // --- VehicleBody, for the controller while the vehicle exists
+  btRigidBody& Chassis() const { return *chassis->rb; }
+  const btWheelInfo& Wheel(int i) const { return vehicle->getWheelInfo(i); }
+  Vec3 Velocity() const override { return ToGlm(Chassis().getLinearVelocity()); }
+  Quat Rotation() const override { return ToGlm(Chassis().getWorldTransform().getRotation()); }
+  Vec3 Forward() const override { return ToGlm(Chassis().getWorldTransform().getBasis().getColumn(2)); }
+  Vec3 Up() const override { return ToGlm(Chassis().getWorldTransform().getBasis().getColumn(1)); }
+  bool InContact(int i) const override { return Wheel(i).m_raycastInfo.m_isInContact; }
+  float SuspensionLength(int i) const override { return Wheel(i).m_raycastInfo.m_suspensionLength; }
+  Vec3 HubPosition(int i) const override {
+    const btWheelInfo& w = Wheel(i);
+    return ToGlm(Chassis().getWorldTransform()(w.m_chassisConnectionPointCS +
+                                               w.m_wheelDirectionCS * w.m_raycastInfo.m_suspensionLength));
+  }
+  float Spin(int i) const override { return Wheel(i).m_rotation; }
+  float TyreGrip(int i) const override { return Wheel(i).m_skidInfo; }
+  void SetSteering(int i, float radians) override { vehicle->setSteeringValue(radians, i); }
+  void SetEngineForce(int i, float newtons) override { vehicle->applyEngineForce(newtons, i); }
+  void SetBrake(int i, float impulse) override { vehicle->setBrake(impulse, i); }
+  void SetFrictionSlip(int i, float slip) override { vehicle->getWheelInfo(i).m_frictionSlip = slip; }
+  void PushAtMount(int i, const Vec3& force) override {
+    Chassis().applyForce(ToBt(force),
+                         Chassis().getWorldTransform().getBasis() * Wheel(i).m_chassisConnectionPointCS);
+  }
+  void PushCentre(const Vec3& force) override { Chassis().applyCentralForce(ToBt(force)); }
 };
 
 struct PhysicsWorld::Impl {
@@ -263,11 +290,7 @@ PhysicsWorld::~PhysicsWorld() {
   // Components normally unregister in OnDestroy; whatever is left is released here, world last.
   for (auto& v : m.vehicles) {
     if (v->actionInWorld) m.world->removeAction(v->vehicle.get());
-    if (v->drive) {
-      v->drive->impl_->world = nullptr;
-      v->drive->impl_->vehicle = nullptr;
-      v->drive->impl_->chassis = nullptr;
-    }
+    v->controller->Attach(nullptr);
   }
   m.vehicles.clear();
   for (auto* list : {&m.bodies, &m.statics})
@@ -290,18 +313,12 @@ void PhysicsWorld::SetGravity(const Vec3& g) {
 
 int PhysicsWorld::BodyCount() const { return impl_->world->getNumCollisionObjects(); }
 
-btDiscreteDynamicsWorld& PhysicsWorld::Dynamics() { return *impl_->world; }
-
 // --- the frame step
 
 void PhysicsWorld::Step(Scene& scene, const GameTime& time) {
   (void)scene;
   Impl& m = *impl_;
-  // A frame without any Move leaves its car without input.
-  for (auto& v : m.vehicles) {
-    VehicleDrive& d = *v->drive;
-    if (!d.movedThisFrame_) d.steer_ = d.accel_ = d.brake_ = d.handbrake_ = 0.0f;
-  }
+  for (auto& v : m.vehicles) v->controller->BeforeSteps();
 
   if (time.deltaTime > 0.0f) accumulator_ += time.deltaTime;
   // A frame a hair shorter than the step (a nominal 60 Hz display) still takes its step.
@@ -318,8 +335,8 @@ void PhysicsWorld::Step(Scene& scene, const GameTime& time) {
   for (int i = 0; i < steps; ++i) {
     for (auto& v : m.vehicles)
       if (v->actionInWorld) {
-        v->drive->FixedStep(static_cast<float>(kFixedStep));
-        const VehicleTuning& t = v->drive->tuning;
+        v->controller->FixedStep(*v, static_cast<float>(kFixedStep));
+        const VehicleBuild& t = v->build;
         const float travel = v->chassis->rb->getLinearVelocity().length() * static_cast<float>(kFixedStep);
         v->raycaster->Gather(t.suspensionRestLength + t.wheelRadius + 2.0f * travel + 0.25f);
       }
@@ -327,8 +344,6 @@ void PhysicsWorld::Step(Scene& scene, const GameTime& time) {
     ++stepCount_;
   }
   if (steps > 0) SyncToObjects();
-
-  for (auto& v : m.vehicles) v->drive->movedThisFrame_ = false;
 }
 
 void PhysicsWorld::SyncFromObjects() {
@@ -392,29 +407,7 @@ void PhysicsWorld::SyncToObjects() {
     e.lastRot = e.object->Rotation();
   }
   for (auto& v : m.vehicles)
-    if (v->vehicle && v->chassis->inWorld) {
-      VehicleDrive& d = *v->drive;
-      SceneObject& car = d.Owner();
-      const Quat carRot = car.Rotation();
-      const Quat toCar = glm::inverse(carRot);
-      const Vec3 carPos = car.Position();
-      const bool unscaled =
-          car.LocalScale() == Vec3(1.0f) && (!car.Parent() || WorldScale(car) == Vec3(1.0f));
-      for (int i = 0; i < 4; ++i) {
-        SceneObject* w = d.wheelObjects[i].Get();
-        if (!w) continue;
-        const Vec3 p = d.WheelPosition(i);
-        const Quat r = d.WheelRotation(i);
-        if (w->Parent() == &car && unscaled) {
-          // The usual case, a wheel right under the car: its local transform without a matrix inverse.
-          w->SetLocalPosition(toCar * (p - carPos));
-          w->SetLocalRotation(glm::normalize(toCar * r));
-        } else {
-          w->SetPositionAndRotation(p, r);
-        }
-      }
-      if (BlobShadow* blob = Sibling(v->blob, car)) blob->groundHeight = d.GroundUnderWheels();
-    }
+    if (v->vehicle && v->chassis->inWorld) v->controller->AfterSteps(*v);
 }
 
 // --- bodies
@@ -428,10 +421,11 @@ void PhysicsWorld::AddBody(RigidBody& rb) {
   e.body = &rb;
   e.object = &obj;
 
-  VehicleDrive* drive = obj.GetComponent<VehicleDrive>();
-  if (drive) {
-    rb.mass_ = drive->tuning.mass;
-    rb.centerOfMass = drive->tuning.CenterOfMass();
+  std::optional<VehicleBuild> car;
+  if (auto* controller = obj.GetComponent<VehicleController>()) car = controller->Build();
+  if (car) {
+    rb.mass_ = car->mass;
+    rb.centerOfMass = car->centerOfMass;
   }
   e.mass = std::max(rb.mass_, 0.001f);
   e.com = rb.centerOfMass;
@@ -452,9 +446,9 @@ void PhysicsWorld::AddBody(RigidBody& rb) {
     e.shapes.push_back(std::move(cs));
   }
   if (e.compound->getNumChildShapes() == 0) {
-    Vec3 half = drive ? drive->tuning.halfExtents : Vec3(0.5f);
-    Vec3 center = drive ? drive->tuning.ChassisCenter() : Vec3(0.0f);
-    if (drive) {
+    Vec3 half = car ? car->chassisHalfExtents : Vec3(0.5f);
+    Vec3 center = car ? car->chassisCenter : Vec3(0.0f);
+    if (car) {
       // The box starts a little above the underside: it does not rub the road on every bump and
       // pitch (the wheels carry the car; the box is for walls, other cars and landing on the roof).
       const float gap = std::min(kUnderbodyGap, half.y);
@@ -479,10 +473,10 @@ void PhysicsWorld::AddBody(RigidBody& rb) {
   ci.m_startWorldTransform = BodyTransform(origin, obj.Rotation(), e.com);
   e.rb = std::make_unique<btRigidBody>(ci);
   e.rb->setUserPointer(&e);
-  if (drive) {
+  if (car) {
     // Fast cars against thin barriers: sweep the chassis when it moves far in one step.
-    const float minHalf =
-        std::min({drive->tuning.halfExtents.x, drive->tuning.halfExtents.y, drive->tuning.halfExtents.z});
+    const Vec3& h = car->chassisHalfExtents;
+    const float minHalf = std::min({h.x, h.y, h.z});
     e.rb->setCcdMotionThreshold(0.5f * minHalf);
     e.rb->setCcdSweptSphereRadius(0.4f * minHalf);
   }
@@ -530,8 +524,8 @@ void PhysicsWorld::ApplyKinematic(RigidBody& rb) {
     b.setCollisionFlags(b.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
     b.setMassProps(e.mass, e.inertia);
     b.updateInertiaTensor();
-    b.forceActivationState(e.vehicle || e.object->GetComponent<VehicleDrive>() ? DISABLE_DEACTIVATION
-                                                                               : ACTIVE_TAG);
+    b.forceActivationState(e.vehicle || e.object->GetComponent<VehicleController>() ? DISABLE_DEACTIVATION
+                                                                                    : ACTIVE_TAG);
     b.setDeactivationTime(0);
   }
   ZeroMotion(b);
@@ -566,9 +560,8 @@ void PhysicsWorld::RemoveBody(RigidBody& rb) {
     v->vehicle.reset();
     v->raycaster.reset();
     v->chassis = nullptr;
-    v->drive->impl_->vehicle = nullptr;
-    v->drive->impl_->chassis = nullptr;
-    m.pendingVehicles = true;  // a new body on the object would take the drive again
+    v->controller->Attach(nullptr);
+    m.pendingVehicles = true;  // a new body on the object would take the controller again
   }
   if (ep->inWorld) m.world->removeRigidBody(ep->rb.get());
   *rb.impl_ = RigidBody::Impl{};
@@ -614,19 +607,21 @@ void PhysicsWorld::RemoveStatic(Collider& c) {
 
 // --- vehicles
 
-void PhysicsWorld::AddVehicle(VehicleDrive& d) {
-  if (d.impl_->world) return;
+void PhysicsWorld::AddVehicle(VehicleController& controller, SceneObject& car) {
+  for (auto& v : impl_->vehicles)
+    if (v->controller == &controller) return;
   auto v = std::make_unique<Vehicle>();
-  v->drive = &d;
-  d.impl_->world = this;
+  v->controller = &controller;
+  v->car = &car;
   impl_->vehicles.push_back(std::move(v));
   impl_->pendingVehicles = true;
   AttachPendingVehicles();
 }
 
-void PhysicsWorld::RemoveVehicle(VehicleDrive& d) {
+void PhysicsWorld::RemoveVehicle(VehicleController& controller) {
   Impl& m = *impl_;
-  auto it = std::find_if(m.vehicles.begin(), m.vehicles.end(), [&](const auto& v) { return v->drive == &d; });
+  auto it = std::find_if(m.vehicles.begin(), m.vehicles.end(),
+                         [&](const auto& v) { return v->controller == &controller; });
   if (it == m.vehicles.end()) return;
   Vehicle& v = **it;
   if (v.actionInWorld) m.world->removeAction(v.vehicle.get());
@@ -635,7 +630,7 @@ void PhysicsWorld::RemoveVehicle(VehicleDrive& d) {
     // A plain body again: it may sleep.
     if (!v.chassis->body->kinematic_) v.chassis->rb->forceActivationState(ACTIVE_TAG);
   }
-  *d.impl_ = VehicleDrive::Impl{};
+  controller.Attach(nullptr);
   m.vehicles.erase(it);
 }
 
@@ -645,14 +640,14 @@ void PhysicsWorld::AttachPendingVehicles() {
   for (auto& vp : m.vehicles) {
     Vehicle& v = *vp;
     if (v.vehicle) continue;
-    VehicleDrive& d = *v.drive;
-    RigidBody* rb = d.Owner().GetComponent<RigidBody>();
+    RigidBody* rb = v.car->GetComponent<RigidBody>();
     if (!rb || !rb->impl_->entry || rb->impl_->entry->vehicle) {
       m.pendingVehicles = true;
       continue;
     }
     Entry& e = *rb->impl_->entry;
-    const VehicleTuning& t = d.tuning;
+    v.build = v.controller->Build();
+    const VehicleBuild& t = v.build;
     btRigidBody* chassis = e.rb.get();
     v.raycaster = std::make_unique<ChassisRaycaster>(m.world.get(), chassis);
     btRaycastVehicle::btVehicleTuning bt;
@@ -669,7 +664,7 @@ void PhysicsWorld::AttachPendingVehicles() {
     // Bullet's wheel forward is up x axle: an axle along -X rolls the car along +Z.
     const btVector3 down(0, -1, 0), axle(-1, 0, 0);
     for (int i = 0; i < 4; ++i) {
-      const Vec3 mount = d.WheelMount(i) - e.com;
+      const Vec3 mount = t.wheelMounts[i] - e.com;
       btWheelInfo& w =
           v.vehicle->addWheel(ToBt(mount), down, axle, t.suspensionRestLength, t.wheelRadius, bt, i < 2);
       w.m_rollInfluence = t.rollInfluence;
@@ -677,14 +672,12 @@ void PhysicsWorld::AttachPendingVehicles() {
     v.vehicle->resetSuspension();
     v.chassis = &e;
     e.vehicle = &v;
-    d.impl_->vehicle = v.vehicle.get();
-    d.impl_->chassis = chassis;
-    d.impl_->centerOfMass = e.com;
     if (!rb->kinematic_) chassis->forceActivationState(DISABLE_DEACTIVATION);
     if (e.inWorld && !rb->kinematic_) {
       m.world->addAction(v.vehicle.get());
       v.actionInWorld = true;
     }
+    v.controller->Attach(&v);
   }
 }
 
@@ -708,7 +701,7 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
   if (!(len > 1e-9f) || !(maxDistance > 0.0f) || !std::isfinite(maxDistance)) return false;
   const Vec3 end = origin + direction / len * maxDistance;
   const btVector3 from = ToBt(origin), to = ToBt(end);
-  IgnoringRayCallback cb(from, to, ignore ? ignore->Body() : nullptr);
+  IgnoringRayCallback cb(from, to, ignore ? ignore->impl_->body : nullptr);
   impl_->world->rayTest(from, to, cb);
   if (!cb.hasHit()) return false;
   if (hit) {

@@ -12,10 +12,11 @@
 //   2. before the steps, an object that game code moved (its transform differs from what physics
 //      last wrote) teleports its body there; a teleported dynamic body loses its velocities, so a
 //      respawned car starts at rest;
-//   3. before every step each vehicle turns its inputs into wheel forces; forces added with
+//   3. every vehicle's controller is told a frame begins (VehicleController::BeforeSteps), and
+//      before every step it turns its inputs into wheel forces (FixedStep); forces added with
 //      AddForce / AddRelativeForce act over the first step only and are then cleared;
 //   4. after the steps every dynamic body writes its transform to its object (and wheel objects);
-//   5. a vehicle no driver called Move on this frame gets zero inputs.
+//   5. every vehicle's controller places what follows the wheels (AfterSteps).
 // Nothing reads the wall clock or uses threads: the same inputs give the same motion bit for bit.
 #pragma once
 
@@ -27,13 +28,11 @@
 #include "platform/math.hpp"
 #include "platform/scene.hpp"
 
-class btDiscreteDynamicsWorld;
-
 namespace gr {
 
 class RigidBody;
 class Collider;
-class VehicleDrive;
+class VehicleController;
 class SceneObject;
 
 struct RaycastHit {
@@ -72,7 +71,11 @@ class PhysicsWorld final : public SceneSystem {
   int64_t StepCount() const { return stepCount_; }
   /// Bodies and static colliders in the world right now.
   int BodyCount() const;
-  btDiscreteDynamicsWorld& Dynamics();
+
+  /// A car's driving model on `car`, whose RigidBody carries it on raycast wheels (vehicle_body.hpp):
+  /// the body is made as soon as the RigidBody's is, and the controller is called from then on.
+  void AddVehicle(VehicleController& controller, SceneObject& car);
+  void RemoveVehicle(VehicleController& controller);
 
   /// Opaque records of the world's bodies and vehicles.
   struct Entry;
@@ -81,7 +84,6 @@ class PhysicsWorld final : public SceneSystem {
  private:
   friend class RigidBody;
   friend class Collider;
-  friend class VehicleDrive;
   struct Impl;
 
   void AddBody(RigidBody& rb);
@@ -90,8 +92,6 @@ class PhysicsWorld final : public SceneSystem {
   void ApplyMass(RigidBody& rb);
   void AddStatic(Collider& c);
   void RemoveStatic(Collider& c);
-  void AddVehicle(VehicleDrive& v);
-  void RemoveVehicle(VehicleDrive& v);
 
   void AttachPendingVehicles();
   void SyncFromObjects();

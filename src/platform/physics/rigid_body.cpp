@@ -79,6 +79,6 @@ void RigidBody::OnDestroy() {
   if (impl_->world) impl_->world->RemoveBody(*this);
 }
 
-btRigidBody* RigidBody::Body() const { return impl_->body; }
+bool RigidBody::InWorld() const { return impl_->body != nullptr; }
 
 }  // namespace gr

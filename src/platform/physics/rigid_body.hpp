@@ -1,18 +1,16 @@
 // RigidBody: a body of the scene's dynamics world (Bullet), kept in step with its object.
 //
 // Its shape is the compound of the colliders on its object and children (not those under another
-// body); without any it is the car's chassis box when the object carries a VehicleDrive (its
-// bottom a little above the tuning's underside: the wheels carry the car), else a 1 m box. A VehicleDrive on
-// the object also sets the mass and centre of mass from its tuning. Moving the object by hand teleports the
-// body (see physics_world.hpp).
+// body); without any it is the car's chassis box when the object carries a VehicleController (its
+// bottom a little above the car's underside: the wheels carry the car), else a 1 m box. A
+// VehicleController on the object also sets the mass and centre of mass from its build. Moving the object by
+// hand teleports the body (see physics_world.hpp).
 #pragma once
 
 #include <memory>
 
 #include "platform/component.hpp"
 #include "platform/math.hpp"
-
-class btRigidBody;
 
 namespace gr {
 
@@ -51,8 +49,8 @@ class RigidBody : public Component {
 
   void Start() override;
   void OnDestroy() override;
-  /// The Bullet body, or nullptr before Start.
-  btRigidBody* Body() const;
+  /// True once the physics world has made the body (after Start).
+  bool InWorld() const;
 
  private:
   friend class PhysicsWorld;

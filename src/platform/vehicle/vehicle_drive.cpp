@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/physics/physics_internal.hpp"
+#include "platform/blob_shadow.hpp"
+#include "platform/physics/physics_world.hpp"
+#include "platform/physics/rigid_body.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/vehicle/sibling.hpp"
@@ -29,10 +31,6 @@ float ReverseForce(const VehicleTuning& t, float speed) {
 }
 
 }  // namespace
-
-VehicleDrive::VehicleDrive() : impl_(std::make_unique<Impl>()) {}
-VehicleDrive::VehicleDrive(VehicleTuning t) : tuning(t), impl_(std::make_unique<Impl>()) {}
-VehicleDrive::~VehicleDrive() = default;
 
 void VehicleDrive::Move(float steering, float accel, float footbrake, float handbrake) {
   steer_ = steering;
@@ -75,11 +73,7 @@ Vec3 VehicleDrive::WheelMount(int i) const {
 
 Vec3 VehicleDrive::WheelPosition(int i) const {
   if (i < 0 || i > 3) return Owner().Position();
-  if (const btRaycastVehicle* v = impl_->vehicle) {
-    const btWheelInfo& w = v->getWheelInfo(i);
-    const btTransform& t = impl_->chassis->getWorldTransform();
-    return ToGlm(t(w.m_chassisConnectionPointCS + w.m_wheelDirectionCS * w.m_raycastInfo.m_suspensionLength));
-  }
+  if (physics_) return physics_->HubPosition(i);
   return Owner().TransformPoint(WheelMount(i) - Vec3(0.0f, tuning.suspensionRestLength, 0.0f));
 }
 
@@ -87,9 +81,9 @@ Quat VehicleDrive::WheelRotation(int i) const {
   if (i < 0 || i > 3) return Owner().Rotation();
   Quat chassis = Owner().Rotation();
   float spin = 0.0f;
-  if (const btRaycastVehicle* v = impl_->vehicle) {
-    chassis = ToGlm(impl_->chassis->getWorldTransform().getRotation());
-    spin = v->getWheelInfo(i).m_rotation;
+  if (physics_) {
+    chassis = physics_->Rotation();
+    spin = physics_->Spin(i);
   }
   const Quat steer = i < 2 ? glm::angleAxis(steerAngle_, kWorldUp) : Quat(1.0f, 0.0f, 0.0f, 0.0f);
   // Rolling forward turns the wheel's top towards +Z: a positive turn about +X.
@@ -97,8 +91,7 @@ Quat VehicleDrive::WheelRotation(int i) const {
 }
 
 bool VehicleDrive::WheelOnGround(int i) const {
-  if (i < 0 || i > 3 || !impl_->vehicle) return false;
-  return impl_->vehicle->getWheelInfo(i).m_raycastInfo.m_isInContact;
+  return i >= 0 && i < 4 && physics_ && physics_->InContact(i);
 }
 
 std::optional<float> VehicleDrive::GroundUnderWheels() const {
@@ -112,28 +105,45 @@ std::optional<float> VehicleDrive::GroundUnderWheels() const {
 }
 
 float VehicleDrive::SkidAmount() const {
-  if (!impl_->vehicle) return 0.0f;
+  if (!physics_) return 0.0f;
   float skid = 0.0f;
-  for (int i = 0; i < 4; ++i) {
-    const btWheelInfo& w = impl_->vehicle->getWheelInfo(i);
-    if (w.m_raycastInfo.m_isInContact) skid = std::max(skid, 1.0f - w.m_skidInfo);
-  }
+  for (int i = 0; i < 4; ++i)
+    if (physics_->InContact(i)) skid = std::max(skid, 1.0f - physics_->TyreGrip(i));
   return std::clamp(skid, 0.0f, 1.0f);
 }
 
-bool VehicleDrive::Attached() const { return impl_->vehicle != nullptr; }
-
-void VehicleDrive::FixedStep(float h) {
-  btRaycastVehicle& vehicle = *impl_->vehicle;
-  btRigidBody& body = *impl_->chassis;
+VehicleBuild VehicleDrive::Build() const {
   const VehicleTuning& t = tuning;
-  const btMatrix3x3& basis = body.getWorldTransform().getBasis();
-  const btVector3 forward = basis.getColumn(2);
-  const btVector3 up = basis.getColumn(1);
-  const btVector3 velocity = body.getLinearVelocity();
-  const float v = velocity.dot(forward);
-  const float speed = velocity.length();
+  VehicleBuild b;
+  b.mass = t.mass;
+  b.centerOfMass = t.CenterOfMass();
+  b.chassisHalfExtents = t.halfExtents;
+  b.chassisCenter = t.ChassisCenter();
+  for (int i = 0; i < 4; ++i) b.wheelMounts[i] = WheelMount(i);
+  b.wheelRadius = t.wheelRadius;
+  b.suspensionRestLength = t.suspensionRestLength;
+  b.suspensionStiffness = t.suspensionStiffness;
+  b.suspensionDamping = t.suspensionDamping;
+  b.suspensionTravel = t.suspensionTravel;
+  b.grip = t.grip;
+  b.rollInfluence = t.rollInfluence;
+  return b;
+}
 
+void VehicleDrive::Attach(VehicleBody* body) { physics_ = body; }
+
+void VehicleDrive::BeforeSteps() {
+  if (!movedThisFrame_) steer_ = accel_ = brake_ = handbrake_ = 0.0f;
+  movedThisFrame_ = false;
+}
+
+void VehicleDrive::FixedStep(VehicleBody& body, float h) {
+  const VehicleTuning& t = tuning;
+  const Vec3 forward = body.Forward();
+  const Vec3 up = body.Up();
+  const Vec3 velocity = body.Velocity();
+  const float v = glm::dot(velocity, forward);
+  const float speed = glm::length(velocity);
   const float steerIn = ClampInput(steer_, -1.0f, 1.0f);
   const float throttle = ClampInput(accel_, 0.0f, 1.0f);
   const float pedal = std::max(ClampInput(-brake_, 0.0f, 1.0f), ClampInput(-accel_, 0.0f, 1.0f));
@@ -143,8 +153,8 @@ void VehicleDrive::FixedStep(float h) {
   const float target = steerIn * glm::radians(MaxSteerDegreesAt(v));
   const float rate = glm::radians(t.steerSpeed) * h;
   steerAngle_ += std::clamp(target - steerAngle_, -rate, rate);
-  vehicle.setSteeringValue(steerAngle_, 0);
-  vehicle.setSteeringValue(steerAngle_, 1);
+  body.SetSteering(0, steerAngle_);
+  body.SetSteering(1, steerAngle_);
 
   // Pedals: the footbrake brakes while the car rolls forward and reverses once it has stopped;
   // the accelerator brakes while it rolls backwards.
@@ -174,34 +184,60 @@ void VehicleDrive::FixedStep(float h) {
   const float rearGrip = t.grip * t.rearGrip * (1.0f + (t.handbrakeGrip - 1.0f) * hand);
   for (int i = 0; i < 4; ++i) {
     const bool front = i < 2;
-    vehicle.applyEngineForce(front ? frontDrive : rearDrive, i);
-    // Bullet's brake is the most impulse per step that stops the wheel.
-    vehicle.setBrake((front ? frontBrake : rearBrake) * h, i);
-    vehicle.getWheelInfo(i).m_frictionSlip = front ? t.grip : rearGrip;
+    body.SetEngineForce(i, front ? frontDrive : rearDrive);
+    // The brake is the most impulse per step that stops the wheel.
+    body.SetBrake(i, (front ? frontBrake : rearBrake) * h);
+    body.SetFrictionSlip(i, front ? t.grip : rearGrip);
   }
 
   // Anti-roll bars: the more compressed side of an axle is pushed up, the other pulled down.
   const float barRate = t.antiRoll * t.suspensionStiffness * t.mass;
   for (int axle = 0; axle < 4; axle += 2) {
-    const btWheelInfo& l = vehicle.getWheelInfo(axle);
-    const btWheelInfo& r = vehicle.getWheelInfo(axle + 1);
-    if (!l.m_raycastInfo.m_isInContact && !r.m_raycastInfo.m_isInContact) continue;
-    const float cl =
-        l.m_raycastInfo.m_isInContact ? t.suspensionRestLength - l.m_raycastInfo.m_suspensionLength : 0.0f;
-    const float cr =
-        r.m_raycastInfo.m_isInContact ? t.suspensionRestLength - r.m_raycastInfo.m_suspensionLength : 0.0f;
-    const btVector3 f = up * (barRate * (cl - cr));
-    body.applyForce(f, basis * l.m_chassisConnectionPointCS);
-    body.applyForce(-f, basis * r.m_chassisConnectionPointCS);
+    const bool left = body.InContact(axle), right = body.InContact(axle + 1);
+    if (!left && !right) continue;
+    const float cl = left ? t.suspensionRestLength - body.SuspensionLength(axle) : 0.0f;
+    const float cr = right ? t.suspensionRestLength - body.SuspensionLength(axle + 1) : 0.0f;
+    const Vec3 f = up * (barRate * (cl - cr));
+    body.PushAtMount(axle, f);
+    body.PushAtMount(axle + 1, -f);
   }
 
-  if (speed > 0.01f) body.applyCentralForce(velocity * (-t.drag * speed));
+  if (speed > 0.01f) body.PushCentre(velocity * (-t.drag * speed));
 }
 
-void VehicleDrive::Start() { GetScene().System<PhysicsWorld>().AddVehicle(*this); }
+namespace {
+Vec3 WorldScale(const SceneObject& o) {
+  Mat4 m = o.WorldMatrix();
+  return Vec3(glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2])));
+}
+}  // namespace
+
+void VehicleDrive::AfterSteps(VehicleBody&) {
+  SceneObject& car = Owner();
+  const Quat carRot = car.Rotation();
+  const Quat toCar = glm::inverse(carRot);
+  const Vec3 carPos = car.Position();
+  const bool unscaled = car.LocalScale() == Vec3(1.0f) && (!car.Parent() || WorldScale(car) == Vec3(1.0f));
+  for (int i = 0; i < 4; ++i) {
+    SceneObject* w = wheelObjects[i].Get();
+    if (!w) continue;
+    const Vec3 p = WheelPosition(i);
+    const Quat r = WheelRotation(i);
+    if (w->Parent() == &car && unscaled) {
+      // The usual case, a wheel right under the car: its local transform without a matrix inverse.
+      w->SetLocalPosition(toCar * (p - carPos));
+      w->SetLocalRotation(glm::normalize(toCar * r));
+    } else {
+      w->SetPositionAndRotation(p, r);
+    }
+  }
+  if (BlobShadow* blob = Sibling(blob_, car)) blob->groundHeight = GroundUnderWheels();
+}
+
+void VehicleDrive::Start() { GetScene().System<PhysicsWorld>().AddVehicle(*this, Owner()); }
 
 void VehicleDrive::OnDestroy() {
-  if (impl_->world) impl_->world->RemoveVehicle(*this);
+  if (auto* world = GetScene().FindSystem<PhysicsWorld>()) world->RemoveVehicle(*this);
 }
 
 }  // namespace gr

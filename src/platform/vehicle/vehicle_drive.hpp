@@ -1,35 +1,36 @@
-// VehicleDrive: a car's physics on Bullet's raycast vehicle. Every driver (player, AI, recovery,
-// pursuit) goes through Move; the inputs of the last Move in a frame act on that frame's physics
-// steps, and a frame without any Move leaves the car without input (it rolls on).
+// VehicleDrive: a car's driving model, on the physics world's raycast wheels (it is the car's
+// VehicleController). Every driver (player, AI, recovery, pursuit) goes through Move; the inputs
+// of the last Move in a frame act on that frame's physics steps, and a frame without any Move
+// leaves the car without input (it rolls on).
 //
 // Needs a RigidBody on the same object; the body takes its mass and centre of mass from `tuning`
 // and, when the object has no colliders, the tuning's chassis box. Wheels: 0 front left,
 // 1 front right, 2 rear left, 3 rear right.
 #pragma once
 
-#include <memory>
 #include <optional>
 
 #include "platform/component.hpp"
 #include "platform/math.hpp"
 #include "platform/object.hpp"
+#include "platform/physics/vehicle_body.hpp"
 #include "platform/vehicle/vehicle_tuning.hpp"
 
 namespace gr {
 
 class SceneObject;
 class RigidBody;
+class BlobShadow;
 
-class VehicleDrive : public Component {
+class VehicleDrive : public Component, public VehicleController {
  public:
   /// Multiplier from m/s to the speed the HUD shows.
   static constexpr float kSpeedFactor = 2.2369363f;
   /// Below this forward speed (m/s) a held footbrake stops braking and drives backwards.
   static constexpr float kReverseBelowSpeed = 1.0f;
 
-  VehicleDrive();
-  explicit VehicleDrive(VehicleTuning t);
-  ~VehicleDrive() override;
+  VehicleDrive() = default;
+  explicit VehicleDrive(VehicleTuning t) : tuning(t) {}
 
   /// steering -1..1 (right positive), accel 0..1 (a negative value counts as footbrake),
   /// footbrake -1..0 (-1 full; positive values count as released), handbrake 0..1 (rear wheels).
@@ -58,7 +59,7 @@ class VehicleDrive : public Component {
   /// Sideways slip 0..1 of the tyres (screech).
   float SkidAmount() const;
   /// True once the drive is attached to its body in the physics world.
-  bool Attached() const;
+  bool Attached() const { return physics_ != nullptr; }
 
   VehicleTuning tuning;
   /// Objects drawn as the four wheels (optional; the drive moves them).
@@ -68,17 +69,24 @@ class VehicleDrive : public Component {
   void OnDestroy() override;
 
  private:
-  friend class PhysicsWorld;
-  struct Impl;
-  /// Inputs to wheel forces for one fixed step of `h` seconds (called by the physics world).
-  void FixedStep(float h);
-  /// Top of wheel i's suspension (where Bullet casts its ray from), in the car object's axes.
+  // --- VehicleController, called by the physics world
+  VehicleBuild Build() const override;
+  void Attach(VehicleBody* body) override;
+  /// A frame without any Move leaves the car without input.
+  void BeforeSteps() override;
+  /// Inputs to wheel forces for one fixed step of `h` seconds.
+  void FixedStep(VehicleBody& body, float h) override;
+  /// The wheel objects follow the wheels, and the blob shadow the ground under them.
+  void AfterSteps(VehicleBody& body) override;
+
+  /// Top of wheel i's suspension (where its ray starts), in the car object's axes.
   Vec3 WheelMount(int i) const;
-  std::unique_ptr<Impl> impl_;
+  VehicleBody* physics_ = nullptr;  // while the physics world holds the car's body
   float steer_ = 0, accel_ = 0, brake_ = 0, handbrake_ = 0;
   float steerAngle_ = 0.0f;  // radians, smoothed
   bool movedThisFrame_ = false;
   mutable Ref<RigidBody> body_;
+  Ref<BlobShadow> blob_;
 };
 
 }  // namespace gr
