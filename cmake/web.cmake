@@ -80,7 +80,19 @@ function(gr_web_app target)
                        DEPENDS ${f})
     list(APPEND copies ${site}/${name})
   endforeach()
-  add_custom_target(web-page ALL DEPENDS ${copies})
+  # The game's icon, drawn by the same program as the desktop's (tools/icon/make_icon.cpp), run
+  # under node with the real file system, at the sizes a web app manifest asks for.
+  add_executable(gr_make_icon_node ${CMAKE_SOURCE_DIR}/tools/icon/make_icon.cpp)
+  target_link_libraries(gr_make_icon_node PRIVATE gr_render gr_warnings)
+  target_link_options(gr_make_icon_node PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sSINGLE_FILE=1 -sEXIT_RUNTIME=1)
+  find_program(GR_NODE node REQUIRED)
+  set(icons ${site}/garage-racer.svg ${site}/garage-racer-192.png ${site}/garage-racer-512.png)
+  add_custom_command(OUTPUT ${icons}
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${site}
+                     COMMAND ${GR_NODE} $<TARGET_FILE:gr_make_icon_node> ${site} 192 512
+                     DEPENDS gr_make_icon_node
+                     COMMENT "Drawing the icon")
+  add_custom_target(web-page ALL DEPENDS ${copies} ${icons})
 endfunction()
 
 # The browser build's own additions to the standard library, checked under node by

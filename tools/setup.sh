@@ -6,6 +6,8 @@
 #   bash tools/setup.sh test       ... with warnings as errors, then run every test
 #   bash tools/setup.sh sanitize   install, build with AddressSanitizer + UBSan (build-asan/, Debug), run every test
 #   bash tools/setup.sh release    install, build the game alone optimised (build-release/, Release), warnings as errors
+#   bash tools/setup.sh install    install, build (build/), install into a temporary prefix, validate the
+#                                  desktop files and run the installed game from it
 #   bash tools/setup.sh web        install, build the browser version (build-web/) and serve it on 127.0.0.1
 #   bash tools/setup.sh web-test   ... and play it in headless Chromium instead (tests/web/browser_test.py)
 set -euo pipefail
@@ -18,7 +20,8 @@ PACKAGES=(
   libfontconfig-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri mesa-utils
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
+  help2man desktop-file-utils appstream
 )
 
 say() { printf 'setup: %s\n' "$*" >&2; }
@@ -133,15 +136,43 @@ case "$mode" in
     fi
     say "the Release build drives the fixed race as stored ($got)"
     ;;
+  install)
+    install_packages
+    configure build RelWithDebInfo
+    build build
+    tmp=$(mktemp -d)
+    trap 'rm -rf "$tmp"' EXIT
+    cmake --install build --prefix "$tmp/prefix" >/dev/null
+    id=org.garageracer.GarageRacer
+    desktop-file-validate "$tmp/prefix/share/applications/$id.desktop"
+    appstreamcli validate --no-net "$tmp/prefix/share/metainfo/$id.metainfo.xml"
+    for f in bin/garage-racer share/icons/hicolor/scalable/apps/$id.svg share/icons/hicolor/48x48/apps/$id.png \
+      share/icons/hicolor/256x256/apps/$id.png share/man/man6/garage-racer.6 share/garage-racer/tracks/SceneDesert.track; do
+      [[ -s "$tmp/prefix/$f" ]] || { say "the install lacks $f"; exit 1; }
+    done
+    grep -q 'headless' "$tmp/prefix/share/man/man6/garage-racer.6" || { say "the man page lacks the options"; exit 1; }
+    # The prefix moved somewhere else and run from a third folder: only the data beside the
+    # installed binary can serve it (an installed binary never looks in the source tree).
+    mv "$tmp/prefix" "$tmp/moved"
+    mkdir "$tmp/work"
+    if ! (cd "$tmp/work" && env -u GR_ASSETS GR_SETTINGS=:memory: "$tmp/moved/bin/garage-racer" --headless --verbose \
+      race --track SceneDesert --laps 1 --racers 2 --autopilot >"$tmp/out" 2>"$tmp/err"); then
+      cat "$tmp/err" >&2
+      say "the installed game did not run its race"
+      exit 1
+    fi
+    grep -q "game data: $tmp/moved/share/garage-racer\$" "$tmp/err" || { cat "$tmp/err" >&2; say "the installed game took its data from elsewhere"; exit 1; }
+    say "installed, validated, and the installed game raced from $tmp/moved ($(grep -c . "$tmp/out") results)"
+    ;;
   web | web-test)
     source tools/web.sh
     web_main "$mode" "$@"
     ;;
   -h | --help | help)
-    sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'
     ;;
   *)
-    say "unknown step \"$mode\"; use play, test, sanitize, release, web or web-test (or nothing to just build)"
+    say "unknown step \"$mode\"; use play, test, sanitize, release, install, web or web-test (or nothing to just build)"
     exit 2
     ;;
 esac

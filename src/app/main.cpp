@@ -41,6 +41,7 @@ int Main(int argc, char** argv) {
     std::fprintf(stderr, "garage-racer: %s\n", error.c_str());
     return 1;
   }
+  Log::Write("game data: " + AssetFolder::Path());
 
   // Before anything else starts (content, sound): without a display a windowed run cannot start
   // at all, and the one line saying so should be all that is printed.

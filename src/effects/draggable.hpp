@@ -1,7 +1,8 @@
 // Draggable: the drag handle of a colour picker's strip or field. Points are fractions of its
-// rectangle, x to the right and y upwards, each 0..1 (on a hue strip x is the hue). The UI
-// layer, or a script, calls BeginDrag/DragTo/EndDrag; each drag step sends "OnDrag" with the
-// point (Vec3) to the components of this object. "SetDragPoint" (Vec3) moves the thumb only.
+// rectangle, x to the right and y upwards, each 0..1 (on a hue strip x is the hue). A pointer
+// held on it (the UI layer's PointerDragTarget calls) or a script drives BeginDrag/DragTo/EndDrag;
+// each drag step sends "OnDrag" with the point (Vec3) to the components of this object.
+// "SetDragPoint" (Vec3) moves the thumb only.
 #pragma once
 
 #include <any>
@@ -10,12 +11,13 @@
 #include "platform/component.hpp"
 #include "platform/math.hpp"
 #include "platform/object.hpp"
+#include "platform/widgets.hpp"
 
 namespace gr {
 
 class SceneObject;
 
-class Draggable : public Component {
+class Draggable : public PointerDragTarget {
  public:
   /// The thumb keeps its x (fixX) or its y (fixY) whatever the drag point.
   bool fixX = false;
@@ -33,6 +35,11 @@ class Draggable : public Component {
   const Vec3& Point() const { return point_; }
 
   bool OnMessage(std::string_view name, const std::any& value) override;
+
+  // A pointer held on the handle drags it.
+  void OnPointerDown(Vec2 point) override { BeginDrag(Vec3(point, 0.0f)); }
+  void OnPointerDrag(Vec2 point) override { DragTo(Vec3(point, 0.0f)); }
+  void OnPointerUp() override { EndDrag(); }
 
  private:
   /// Clamps to the rectangle, keeps the fixed axes, moves the thumb.

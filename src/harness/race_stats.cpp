@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cars/car_put_back.hpp"
 #include "cars/emergency_reverse_movement.hpp"
 #include "cars/pursuit.hpp"
 #include "platform/physics/rigid_body.hpp"
@@ -32,9 +33,11 @@ constexpr float kSameDirection = 0.70710678f;
 
 }  // namespace
 
-int CarsPutBack(const Scene&) {
-  // The count of the component that puts lost cars back on the road goes here once it exists.
-  return 0;
+int CarsPutBack(const Scene& scene) {
+  int count = 0;
+  for (const SceneObject* o : scene.AllObjects())
+    if (const auto* putBack = o->GetComponent<CarPutBack>()) count += putBack->PutBacks();
+  return count;
 }
 
 void RaceStats::Gather(Scene& scene, const RaceManager& race) {
@@ -107,7 +110,10 @@ void RaceStats::Observe(Scene& scene, const RaceManager& race, double gameTime) 
 
   CountPlaceChanges();
   CountCloseFollowing();
-  putBack_ = CarsPutBack(scene);
+  putBack_ = 0;
+  for (const Car& c : cars_)
+    if (const SceneObject* o = c.object.Get())
+      if (const auto* putBack = o->GetComponent<CarPutBack>()) putBack_ += putBack->PutBacks();
 
   const SceneObject* player = race.Player.Get();
   if (player && Finished(player)) playerFinished_ = true;

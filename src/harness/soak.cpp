@@ -95,6 +95,12 @@ double StatusMegabytes(const char* field) {
   return mb;
 }
 
+size_t CodePoints(const std::string& text) {
+  size_t n = 0;
+  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
 template <class T>
 T* FindComponent(Scene& scene) {
   for (SceneObject* o : scene.AllObjects())
@@ -274,7 +280,7 @@ class Soak {
     choice_.racers = pick(*racers, options_.maxRacers);
     name->SetText(choice_.name);
     // The input keeps at most its character limit: what the race gets is what the input holds.
-    if (name->Text() != choice_.name && choice_.name.size() <= name->characterLimit)
+    if (name->Text() != choice_.name && CodePoints(choice_.name) <= name->characterLimit)
       problems_.push_back(
           fmt::format("the name input changed \"{}\" into \"{}\"", choice_.name, name->Text()));
     choice_.name = name->Text();

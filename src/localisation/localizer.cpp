@@ -73,6 +73,9 @@ void Localizer::InitializeDictionary() {
       {"* still racing: time estimated", "* ещё в гонке: время примерное"},
       {"Swap sides", "Поменять стороны"},
       {"Auto accelerate", "Автогаз"},
+      // The garage's privacy-policy button and the showcase's colour picker.
+      {"Privacy policy", "Политика конфиденциальности"},
+      {"Pick a colour", "Выберите цвет"},
   };
   auto dict = std::make_shared<std::map<std::string, std::vector<Translation>>>();
   for (const auto& [key, ru] : entries) (*dict)[key].emplace_back("ru", ru);

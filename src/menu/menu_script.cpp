@@ -66,6 +66,9 @@ void MenuScript::Start() {
 
   // 2-4. Dropdowns by stored option index; the dropdown clamps an index past its options.
   if (auto* colors = Widget<Dropdown>(ColorDropDown)) {
+    // The caption shows the colour translated however it is chosen, also when the selection does
+    // not change and no listener hears of it (the options keep the English names the painter reads).
+    colors->captionText = [](const std::string& text) { return Localizer::GetTranslation(text); };
     colors->SetValue(ParseDecimal(store.Get(CarColorIndexKey)).value_or(0));
     TranslateColorCaption();
   }
@@ -77,7 +80,12 @@ void MenuScript::Start() {
   // 5. Name.
   std::string name = store.Get(PlayerNameKey);
   if (name.empty()) name = "Player";
-  if (auto* input = Widget<TextInput>(PlayerNameText)) input->SetText(name);
+  // The race gets what the field holds: a stored name longer than the field allows is cut alike in
+  // both, so the field, the next save and the results agree.
+  if (auto* input = Widget<TextInput>(PlayerNameText)) {
+    input->SetText(name);
+    name = input->Text();
+  }
   RaceManager::PlayerName = name;
 
   // 6. Pursuit: only the exact text "True" is on; the stored form is normalised.

@@ -31,7 +31,16 @@ class InputState {
   };
   Gamepad gamepad;
 
+  /// The on-screen driving controls are for touch: wanted on a device with a touch screen or once
+  /// a touch arrives, and not after driving by keyboard or gamepad, until the next touch. The
+  /// window (or the web page) reports what it sees; the UI layer draws the controls marked
+  /// TouchControl, and lets them take presses, only while this holds.
+  bool TouchControlsWanted() const { return touchControlsWanted_; }
+  void SawTouch() { touchControlsWanted_ = true; }
+  void SawKeyboardOrGamepadDriving() { touchControlsWanted_ = false; }
+
  private:
+  bool touchControlsWanted_ = false;
   std::array<bool, static_cast<size_t>(Key::Count)> held_{};
   std::array<bool, static_cast<size_t>(Key::Count)> pressed_{};
 };

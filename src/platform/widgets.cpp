@@ -61,15 +61,21 @@ TextLabel* Dropdown::CaptionLabel() const {
 }
 
 void Dropdown::RefreshCaption() {
-  if (auto* l = CaptionLabel()) l->text = SelectedText();
+  if (auto* l = CaptionLabel()) l->text = captionText ? captionText(SelectedText()) : SelectedText();
 }
 
 void TextInput::SetText(std::string t) {
-  if (characterLimit > 0 && t.size() > characterLimit) {
-    size_t cut = characterLimit;
-    // Do not split a UTF-8 sequence.
-    while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80) --cut;
-    t.resize(cut);
+  if (characterLimit > 0) {
+    // Characters, not bytes: a Cyrillic letter takes two bytes of UTF-8, a CJK one three. The cut
+    // falls before the first character past the limit, so no sequence is split.
+    size_t characters = 0;
+    for (size_t i = 0; i < t.size(); ++i) {
+      if ((static_cast<unsigned char>(t[i]) & 0xC0) == 0x80) continue;  // inside a character
+      if (characters++ == characterLimit) {
+        t.resize(i);
+        break;
+      }
+    }
   }
   if (t == text_) return;
   text_ = std::move(t);

@@ -93,6 +93,8 @@ class Image : public Component {
  public:
   Color color{1, 1, 1, 1};
   /// Optional named shape the UI layer draws ("round", "arrow-left", ...); empty is a plain box.
+  /// "hue-strip" draws every hue from left to right; "saturation-brightness" the field of the hue
+  /// in `color`: saturation to the right, brightness upwards.
   std::string sprite;
 };
 
@@ -104,6 +106,27 @@ class CanvasRenderer : public Component {
 
  private:
   float alpha_ = 1.0f;
+};
+
+// --- touch controls
+
+/// Marks an on-screen control that stands in for the keyboard and the gamepad (a driving button):
+/// the UI layer draws it, with everything below it, and lets it take presses only while the input
+/// wants touch controls (InputState::TouchControlsWanted). Its object and active flag stay as the
+/// game sets them.
+class TouchControl : public Component {};
+
+// --- pointer drags
+
+/// A widget that follows a pointer (the mouse or a finger) held down on it. The UI layer reports
+/// where the pointer is as a fraction of the widget's rectangle, x to the right and y upwards, each
+/// clamped to 0..1: once when it goes down, then whenever it moves while held (also off the
+/// widget), and the release. Components derive from it to take drags.
+class PointerDragTarget : public Component {
+ public:
+  virtual void OnPointerDown(Vec2 point) { (void)point; }
+  virtual void OnPointerDrag(Vec2 point) { (void)point; }
+  virtual void OnPointerUp() {}
 };
 
 // --- button
@@ -161,8 +184,11 @@ class Dropdown : public Component {
   void AddListener(Listener l) { listeners_.push_back(std::move(l)); }
   /// The object whose TextLabel shows the selected option.
   Ref<SceneObject> caption;
+  /// How the caption shows an option's text (a translation, say); absent: the text as it is. Every
+  /// refresh of the caption goes through it, so the caption never falls back to the raw option.
+  std::function<std::string(const std::string&)> captionText;
   TextLabel* CaptionLabel() const;
-  /// Writes the selected option's text to the caption.
+  /// Writes the selected option, through captionText, to the caption.
   void RefreshCaption();
   /// The list is open (drawn by the UI layer).
   bool expanded = false;
@@ -181,8 +207,9 @@ class TextInput : public Component {
   const std::string& Text() const { return text_; }
   void SetText(std::string t);
   void AddListener(Listener l) { listeners_.push_back(std::move(l)); }
-  /// Bytes at most (0 for no limit); a longer text is cut at a character boundary.
-  size_t characterLimit = 24;
+  /// Characters (Unicode code points) at most, 0 for no limit; a longer text is cut after the last
+  /// character that fits.
+  size_t characterLimit = 32;
   bool focused = false;
 
  private:

@@ -21,6 +21,12 @@
 namespace gr {
 namespace {
 
+size_t CodePoints(const std::string& text) {
+  size_t n = 0;
+  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
 // Among them a full-width digit three (U+FF13), bytes that are no UTF-8, and a cut sequence.
 const std::vector<std::string> kBadValues = {"-1",
                                              "-2147483648",
@@ -111,10 +117,11 @@ TEST_F(StoredMenuValues, MenuStartsWithSelectionsWithinItsOptions) {
       auto* name = WidgetOf<TextInput>(menu->PlayerNameText);
       ASSERT_NE(name, nullptr);
       if (std::string(key) == "PlayerName") {
-        // The input shows the stored name, cut to its limit but never longer.
+        // The input shows the stored name, cut to its limit but never longer, and the race gets
+        // the same.
         EXPECT_EQ(value.compare(0, name->Text().size(), name->Text()), 0);
-        EXPECT_LE(name->Text().size(), std::max<size_t>(name->characterLimit, 1));
-        EXPECT_EQ(RaceManager::PlayerName, std::optional<std::string>(value));
+        EXPECT_LE(CodePoints(name->Text()), std::max<size_t>(name->characterLimit, 1));
+        EXPECT_EQ(RaceManager::PlayerName, std::optional<std::string>(name->Text()));
       } else {
         EXPECT_EQ(name->Text(), "Player");
       }

@@ -14,10 +14,14 @@
 #include "app/window_xvfb.hpp"
 #include "cars/car_painter.hpp"
 #include "content/content.hpp"
+#include "content/scenes/showcase_scene.hpp"
+#include "effects/color_indicator.hpp"
+#include "effects/color_saturation_brightness_picker.hpp"
 #include "platform/engine.hpp"
 #include "platform/immediate_gui.hpp"
 #include "platform/render/png_writer.hpp"
 #include "platform/render/render_test_scene.hpp"
+#include "platform/render/ui_tree.hpp"
 #include "platform/scene.hpp"
 #include "platform/widgets.hpp"
 #include "platform/window/game_window.hpp"
@@ -491,6 +495,161 @@ TEST_F(InProcessWindow, MergedDrawingShowsWhatDrawingEachRendererOnItsOwnShows) 
     gantry->SetActive(true);
     CarPainter::Paint(CarModel::Vaz2107, *player, CarColor::Red);
   }
+}
+
+}  // namespace
+}  // namespace gr
+
+namespace gr {
+namespace {
+
+class ColourPickerWindow : public InProcessWindow {
+ protected:
+  // The window point at fractions of an element (x to the right, y upwards).
+  SDL_Point At(const UiElement& e, float fx, float fy) {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window->NativeWindow(), &ww, &wh);
+    const float k = static_cast<float>(ww) / static_cast<float>(window->DrawableWidth());
+    return {static_cast<int>((e.rect.x + fx * e.rect.width) * k),
+            static_cast<int>((e.rect.y + (1.0f - fy) * e.rect.height) * k)};
+  }
+  const UiElement& Element(const std::string& name) {
+    for (const auto& e : window->Tree().Elements())
+      if (e.object->Name() == name) return e;
+    ADD_FAILURE() << name << " is not drawn";
+    return window->Tree().Elements().front();
+  }
+  void MouseTo(SDL_Point p) {
+    SDL_Event ev{};
+    ev.type = SDL_MOUSEMOTION;
+    ev.motion.windowID = SDL_GetWindowID(window->NativeWindow());
+    ev.motion.state = SDL_BUTTON_LMASK;
+    ev.motion.x = p.x;
+    ev.motion.y = p.y;
+    SDL_PushEvent(&ev);
+  }
+  // The colour of the captured frame at fractions of an element (the capture's rows run upwards).
+  Color PixelAt(const PngImage& shot, const UiElement& e, float fx, float fy) {
+    const int x = static_cast<int>(e.rect.x + fx * e.rect.width);
+    const int y = static_cast<int>(e.rect.y + (1.0f - fy) * e.rect.height);
+    const size_t i = (static_cast<size_t>(shot.height - 1 - y) * static_cast<size_t>(shot.width) +
+                      static_cast<size_t>(x)) *
+                     static_cast<size_t>(shot.channels);
+    return {shot.pixels[i] / 255.0f, shot.pixels[i + 1] / 255.0f, shot.pixels[i + 2] / 255.0f, 1.0f};
+  }
+};
+
+void ExpectColour(const Color& got, const Color& want, const char* what) {
+  EXPECT_NEAR(got.x, want.x, 0.1f) << what;
+  EXPECT_NEAR(got.y, want.y, 0.1f) << what;
+  EXPECT_NEAR(got.z, want.z, 0.1f) << what;
+}
+
+TEST_F(ColourPickerWindow, DragsOnTheStripAndTheFieldPickTheColourTheyShow) {
+  RegisterShowcaseScene(*engine);
+  Open("SceneShowcase");
+  auto* indicator = engine->CurrentScene()->Find("ColorIndicator")->GetComponent<ColorIndicator>();
+  ASSERT_NE(indicator, nullptr);
+
+  // The mouse drags the hue strip's thumb from near its left end to 80 % of the way along.
+  SDL_Point from = At(Element("HueStrip"), 0.1f, 0.5f), to = At(Element("HueStrip"), 0.8f, 0.5f);
+  Mouse(from, true);
+  Frames(1);
+  EXPECT_NEAR(indicator->color.h, 0.1f, 0.02f);
+  MouseTo({(from.x + to.x) / 2, from.y});
+  Frames(1);
+  MouseTo(to);
+  Frames(1);
+  Mouse(to, false);
+  Frames(1);
+  EXPECT_NEAR(indicator->color.h, 0.8f, 0.02f);
+  EXPECT_NEAR(engine->CurrentScene()
+                  ->Find("SaturationBrightness")
+                  ->GetComponent<ColorSaturationBrightnessPicker>()
+                  ->Hue(),
+              0.8f, 0.02f);
+
+  // A finger drags the saturation-brightness field's thumb.
+  Finger(3, At(Element("SaturationBrightness"), 0.2f, 0.8f), SDL_FINGERDOWN);
+  Frames(1);
+  Finger(3, At(Element("SaturationBrightness"), 0.6f, 0.3f), SDL_FINGERMOTION);
+  Frames(1);
+  Finger(3, At(Element("SaturationBrightness"), 0.6f, 0.3f), SDL_FINGERUP);
+  Frames(1);
+  EXPECT_NEAR(indicator->color.s, 0.6f, 0.02f);
+  EXPECT_NEAR(indicator->color.b, 0.3f, 0.02f);
+
+  // The strip shows every hue from left to right, and the field the hue picked (0.8, a purple)
+  // from white at the top left to full at the top right and black along the bottom.
+  window->CaptureNextFrame();
+  Frames(1);
+  const PngImage* shot = window->Capture();
+  ASSERT_NE(shot, nullptr);
+  const UiElement& strip = Element("HueStrip");
+  ExpectColour(PixelAt(*shot, strip, 0.01f, 0.5f), {1, 0.06f, 0, 1}, "red at the left");
+  ExpectColour(PixelAt(*shot, strip, 1.0f / 3.0f, 0.5f), {0, 1, 0, 1}, "green at a third");
+  ExpectColour(PixelAt(*shot, strip, 0.5f, 0.5f), {0, 1, 1, 1}, "cyan half way");
+  ExpectColour(PixelAt(*shot, strip, 2.0f / 3.0f, 0.5f), {0, 0, 1, 1}, "blue at two thirds");
+  const UiElement& field = Element("SaturationBrightness");
+  ExpectColour(PixelAt(*shot, field, 0.02f, 0.98f), {1, 1, 1, 1}, "white at the top left");
+  ExpectColour(PixelAt(*shot, field, 0.98f, 0.98f), {0.8f, 0, 1, 1}, "the hue at the top right");
+  ExpectColour(PixelAt(*shot, field, 0.9f, 0.02f), {0, 0, 0, 1}, "black at the bottom");
+}
+
+}  // namespace
+}  // namespace gr
+
+namespace gr {
+namespace {
+
+// On a desktop without a touch screen the driving buttons wait for a touch, and keyboard driving
+// puts them away again.
+TEST_F(InProcessWindow, TouchControlsComeWithATouchAndGoWithTheKeyboard) {
+  SceneObject* pad = nullptr;
+  engine->RegisterScene("TouchScene", [&pad](Scene& s) {
+    SceneObject* canvas = s.CreateObject("Canvas");
+    canvas->AddComponent<Canvas>();
+    pad = s.CreateObject("Pad", canvas);
+    auto* r = pad->AddComponent<UiRect>();
+    r->anchorMin = r->anchorMax = r->pivot = {0, 0};
+    r->offset = {600, 400};
+    r->size = {100, 100};
+    pad->AddComponent<Image>()->sprite = "round";
+    pad->AddComponent<Button>();
+    pad->AddComponent<TouchControl>();
+  });
+  Open("TouchScene");
+  if (SDL_GetNumTouchDevices() > 0) GTEST_SKIP() << "this display has a touch screen";
+  auto drawn = [&] { return window->Tree().IndexOf(pad) >= 0; };
+  EXPECT_FALSE(drawn());
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window->NativeWindow(), &ww, &wh);
+  const float k = static_cast<float>(ww) / static_cast<float>(window->DrawableWidth());
+  const SDL_Point on{static_cast<int>(650 * k), static_cast<int>(450 * k)};
+  Mouse(on, true);
+  Frames(1);
+  Mouse(on, false);
+  Frames(1);
+  EXPECT_FALSE(drawn()) << "a mouse click is no touch";
+
+  Finger(9, on, SDL_FINGERDOWN);
+  Frames(1);
+  EXPECT_TRUE(drawn());
+  EXPECT_TRUE(pad->GetComponent<Button>()->IsPressed());
+  Finger(9, on, SDL_FINGERUP);
+  Frames(1);
+
+  Key(SDLK_UP, true);
+  Frames(1);
+  Key(SDLK_UP, false);
+  Frames(1);
+  EXPECT_FALSE(drawn());
+  EXPECT_TRUE(pad->ActiveSelf()) << "the game's own flag is left alone";
+  Finger(9, on, SDL_FINGERDOWN);
+  Frames(1);
+  EXPECT_TRUE(drawn());
+  Finger(9, on, SDL_FINGERUP);
+  Frames(1);
 }
 
 }  // namespace

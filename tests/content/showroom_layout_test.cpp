@@ -20,6 +20,7 @@
 #include "platform/mesh.hpp"
 #include "platform/render/font_set.hpp"
 #include "platform/render/rich_text.hpp"
+#include "platform/render/ui_layout.hpp"
 #include "platform/render/ui_tree.hpp"
 #include "platform/render/view_math.hpp"
 #include "platform/scene.hpp"
@@ -90,8 +91,9 @@ class ShowroomLayoutTest : public ::testing::Test {
     return fonts_->Pick(size)->CalcTextSizeA(size, FLT_MAX, 0.0f, text.c_str()).x;
   }
 
-  // A text drawn at `size` in `rect` as the painter places it.
+  // A text drawn at `size` in `rect` as the painter places it (shrunk to fit, as far as it may).
   PixelRect TextBox(const std::string& text, float size, const PixelRect& rect, TextAlign align) const {
+    size = FittedTextSize(TextWidth(text, size), size, rect.width);
     const float w = TextWidth(text, size);
     const float x = align == TextAlign::Left    ? rect.x
                     : align == TextAlign::Right ? rect.x + rect.width - w

@@ -53,8 +53,9 @@ TEST(Translation, DictionaryInBothLanguages) {
   ResetLocalizer();
   Localizer::InitializeDictionary();
   // The 29 texts of the game's scenes, the 8 of the lap timer, records, restart and touch layout,
-  // and the 5 names of the cars in the showroom.
-  ASSERT_EQ(Localizer::dictionary->size(), 42u);
+  // the 5 names of the cars in the showroom, and the privacy-policy button's and the colour
+  // picker's.
+  ASSERT_EQ(Localizer::dictionary->size(), 44u);
   for (const auto& [key, list] : *Localizer::dictionary) {
     ASSERT_EQ(list.size(), 1u) << key;
     EXPECT_EQ(list[0].Language, "ru");

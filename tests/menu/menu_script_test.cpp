@@ -249,6 +249,14 @@ TEST_F(MenuScriptTest, CaptionShowsTheTranslatedColour) {
   EXPECT_EQ(colors.CaptionLabel()->text, "Фиолетовый");
   EXPECT_EQ(colors.options[2], "Magenta");
   EXPECT_EQ(PaintOf(CarModel::Vaz2107), "MaterialMagenta");
+  // Picking the colour that is already chosen changes nothing and keeps the caption in Russian,
+  // and so does any other refresh of the caption.
+  colors.SetValue(2);
+  EXPECT_EQ(colors.CaptionLabel()->text, "Фиолетовый");
+  colors.SetValueWithoutNotify(1);
+  EXPECT_EQ(colors.CaptionLabel()->text, "Синий");
+  colors.RefreshCaption();
+  EXPECT_EQ(colors.CaptionLabel()->text, "Синий");
 }
 
 TEST_F(MenuScriptTest, NextAndPrevWrapRoundTheCars) {
@@ -363,6 +371,24 @@ TEST_F(MenuScriptTest, RaceStartStoresIndicesFlushesAndLoadsTheTrack) {
   EXPECT_EQ(reopened.Get("RacersCountIndex"), "3");
   EXPECT_EQ(reopened.Get("PlayerName"), "Иван");
   EXPECT_EQ(reopened.Get("IsPursuitOn"), "False");
+}
+
+// The field counts characters, not bytes, and the race gets what the field shows.
+TEST_F(MenuScriptTest, NamesAreKeptByCharactersAndTheFieldAndTheRaceAgree) {
+  const std::string pushkin = "Александр Сергеевич Пушкин";     // 26 characters, 49 bytes
+  const std::string longer = pushkin + " и Наталья Гончарова";  // 46 characters
+  const std::string cut = "Александр Сергеевич Пушкин и Нат";   // its first 32
+  for (auto [stored, shown] : {std::pair{pushkin, pushkin}, std::pair{longer, cut}}) {
+    SCOPED_TRACE(stored);
+    engine->Settings().Set("PlayerName", stored);
+    StartMenu();
+    EXPECT_EQ(W<TextInput>(menu->PlayerNameText).Text(), shown);
+    EXPECT_EQ(RaceManager::PlayerName, shown);
+    menu->OnClickOk();
+    InFrame([&] { menu->OnClickOk(); });
+    EXPECT_EQ(RaceManager::PlayerName, shown);
+    EXPECT_EQ(engine->Settings().Get("PlayerName"), shown);
+  }
 }
 
 TEST_F(MenuScriptTest, EmptyNameRacesNamelessAndComesBackAsPlayer) {

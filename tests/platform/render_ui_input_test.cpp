@@ -2,6 +2,9 @@
 // scene and synthetic pointers play the fingers and the mouse.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/ad_overlay.hpp"
 #include "platform/engine.hpp"
 #include "platform/render/ui_input.hpp"
@@ -47,7 +50,7 @@ class UiInputTest : public testing::Test {
     dropdown->options = {"Red", "Blue", "Green"};
     dropdown->AddListener([this](int v) { chosen.push_back(v); });
     input = Widget(s, "Name", canvas, {700, 50}, {200, 50})->AddComponent<TextInput>();
-    input->characterLimit = 8;
+    input->characterLimit = 4;
   }
 
   void Layout() { tree.Build(*engine.CurrentScene(), kW, kH); }
@@ -155,7 +158,7 @@ TEST_F(UiInputTest, TextInputTakesUtf8AndLetsGo) {
   ui.TextEntered("Ив");
   ui.TextEntered("ан");
   EXPECT_EQ(input->Text(), "Иван");
-  ui.TextEntered("!");  // over the 8-byte limit: cut, not split
+  ui.TextEntered("!");  // a fifth character: over the limit of 4
   EXPECT_EQ(input->Text(), "Иван");
   ui.Backspace();
   EXPECT_EQ(input->Text(), "Ива");
@@ -164,6 +167,119 @@ TEST_F(UiInputTest, TextInputTakesUtf8AndLetsGo) {
   EXPECT_FALSE(ui.Dismiss());
   ui.TextEntered("x");  // nobody has the focus
   EXPECT_EQ(input->Text(), "Ива");
+}
+
+// Records what the UI layer reports to a drag target.
+struct DragRecorder : PointerDragTarget {
+  std::vector<std::string> events;
+  std::vector<Vec2> points;
+  void OnPointerDown(Vec2 p) override {
+    events.push_back("down");
+    points.push_back(p);
+  }
+  void OnPointerDrag(Vec2 p) override {
+    events.push_back("drag");
+    points.push_back(p);
+  }
+  void OnPointerUp() override { events.push_back("up"); }
+};
+
+TEST_F(UiInputTest, ADragTargetFollowsThePointerThatHoldsItInFractionsUpwards) {
+  // A 400 x 100 strip at (400, 300), with a thumb on it that hands presses to it.
+  SceneObject* stripObj = Widget(*engine.CurrentScene(), "Strip", canvas, {400, 300}, {400, 100});
+  auto* strip = stripObj->AddComponent<DragRecorder>();
+  Widget(*engine.CurrentScene(), "Thumb", stripObj, {190, 0}, {20, 100})->AddComponent<Image>();
+  engine.RunFrames(1);
+  Route({Down(Pointer::kMouse, 600, 300)});  // on the thumb, at the top edge
+  Route({Held(Pointer::kMouse, 700, 375)});
+  Route({Held(Pointer::kMouse, 700, 375)});   // no move, no report
+  Route({Held(Pointer::kMouse, 1200, 600)});  // off the strip: clamped
+  Route({Up(Pointer::kMouse, 100, 310)});     // released elsewhere: the last place, then up
+  ASSERT_EQ(strip->events, (std::vector<std::string>{"down", "drag", "drag", "drag", "up"}));
+  const std::vector<Vec2> want = {{0.5f, 1.0f}, {0.75f, 0.25f}, {1.0f, 0.0f}, {0.0f, 0.9f}};
+  ASSERT_EQ(strip->points.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_NEAR(strip->points[i].x, want[i].x, 1e-4f) << i;
+    EXPECT_NEAR(strip->points[i].y, want[i].y, 1e-4f) << i;
+  }
+  EXPECT_EQ(accelClicks, 0);
+
+  // A finger drags it as the mouse does, and a press elsewhere does not disturb it.
+  strip->events.clear();
+  Route({Down(5, 420, 350), Down(6, 1100, 600)});
+  Route({Held(5, 780, 350), Up(6, 1100, 600)});
+  EXPECT_EQ(accelClicks, 1);
+  ui.Reset();  // the window lost focus: the drag ends where it is
+  EXPECT_EQ(strip->events, (std::vector<std::string>{"down", "drag", "up"}));
+  Route({Up(5, 780, 350)});
+  EXPECT_EQ(strip->events.size(), 3u);
+}
+
+TEST_F(UiInputTest, TouchControlsAreDrawnAndPressedOnlyWhileTouchIsWanted) {
+  Scene& s = *engine.CurrentScene();
+  SceneObject* padObj = Widget(s, "Pad", canvas, {600, 400}, {100, 100});
+  auto* pad = padObj->AddComponent<Button>();
+  padObj->AddComponent<TouchControl>();
+  Widget(s, "PadIcon", padObj, {25, 25}, {50, 50})->AddComponent<Image>();
+  engine.RunFrames(1);
+  InputState& in = engine.Input();
+  auto drawn = [&] {
+    Layout();
+    return tree.IndexOf(padObj) >= 0 || tree.IndexOf(padObj->FindChild("PadIcon")) >= 0;
+  };
+  // A desktop that has seen no touch: neither drawn nor pressed, though the game keeps it active.
+  EXPECT_FALSE(in.TouchControlsWanted());
+  EXPECT_FALSE(drawn());
+  Route({Down(Pointer::kMouse, 650, 450)});
+  EXPECT_FALSE(pad->IsPressed());
+  Route({Up(Pointer::kMouse, 650, 450)});
+  EXPECT_TRUE(padObj->ActiveSelf());
+  // A touch arrives: drawn, and the finger presses it.
+  in.SawTouch();
+  EXPECT_TRUE(drawn());
+  Route({Down(4, 650, 450)});
+  EXPECT_TRUE(pad->IsPressed());
+  // Driving by keyboard or gamepad hides it again, and it lets go, until the next touch.
+  in.SawKeyboardOrGamepadDriving();
+  EXPECT_FALSE(drawn());
+  Route({Held(4, 650, 450)});
+  EXPECT_FALSE(pad->IsPressed());
+  Route({Up(4, 650, 450)});
+  EXPECT_TRUE(padObj->ActiveSelf());
+  in.SawTouch();
+  EXPECT_TRUE(drawn());
+  // Other buttons never depend on it.
+  in.SawKeyboardOrGamepadDriving();
+  Route({Down(1, 1100, 600)});
+  EXPECT_TRUE(accel->IsPressed());
+  Route({Up(1, 1100, 600)});
+}
+
+TEST(TextInputLimit, CountsCharactersOfAnyWidthAndNeverSplitsOne) {
+  const struct {
+    const char* text;
+    size_t limit;
+    const char* kept;
+  } cases[] = {
+      {"abcdef", 4, "abcd"},
+      {"Александр", 4, "Алек"},
+      {"名前名前名前", 3, "名前名"},
+      {"🏁🏁🏁", 2, "🏁🏁"},
+      {"aЖ名🏁z", 4, "aЖ名🏁"},
+      {"\xFF\xFE"
+       "ab",
+       3,
+       "\xFF\xFE"
+       "a"},                    // stray bytes count one each, as the field shows them
+      {"Пушкин", 0, "Пушкин"},  // no limit
+      {"Пушкин", 6, "Пушкин"},
+  };
+  for (const auto& c : cases) {
+    TextInput input;
+    input.characterLimit = c.limit;
+    input.SetText(c.text);
+    EXPECT_EQ(input.Text(), c.kept) << c.text << " limit " << c.limit;
+  }
 }
 
 TEST_F(UiInputTest, FullScreenAdTakesEveryPressUntilClosed) {

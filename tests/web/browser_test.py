@@ -124,6 +124,15 @@ def check_showroom(game, name="1280x720", fullscreen=False):
     check((css_w, css_h) == (inner_w, inner_h), "the canvas is %dx%d on a %dx%d page" % (css_w, css_h, inner_w, inner_h))
     check(abs(px_w - css_w * ratio) <= 1 and abs(px_h - css_h * ratio) <= 1,
           "the canvas draws %dx%d pixels for %dx%d CSS pixels at ratio %s" % (px_w, px_h, css_w, css_h, ratio))
+    # What "add to home screen" reads: the manifest, its icons, the phone's viewport.
+    manifest = game.browser.evaluate("fetch('manifest.webmanifest').then(r => r.json())")
+    check(manifest.get("display") == "fullscreen" and manifest.get("icons"), "the manifest is incomplete: %s" % manifest)
+    for icon in manifest["icons"]:
+        ok = game.browser.evaluate("fetch(%s).then(r => r.ok && r.headers.get('content-type') === %s)"
+                                   % (json.dumps(icon["src"]), json.dumps(icon["type"])))
+        check(ok, "the manifest's icon %s is not served as %s" % (icon["src"], icon["type"]))
+    viewport = game.browser.evaluate("document.querySelector('meta[name=viewport]').content")
+    check("user-scalable=no" in viewport and "width=device-width" in viewport, "the viewport is %r" % viewport)
 
 
 def check_showroom_phone(game):

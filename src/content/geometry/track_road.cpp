@@ -7,10 +7,15 @@
 
 namespace gr {
 namespace {
-constexpr float kColliderWall = 3.0f;  // the barriers' collision faces reach this high
+// The barriers' collision walls reach this high above the road and this far behind their inner
+// face: a car that meets one at full speed, at any angle, can neither climb it nor go through.
+constexpr float kColliderWall = 8.0f;
+constexpr float kColliderThick = 1.5f;
 constexpr float kBarrierThick = 0.45f;
 constexpr float kBarrierFooting = 2.5f;   // the outer face runs below the road, hiding the ground's edge
 constexpr size_t kStationsPerPiece = 24;  // collider pieces of about 100 m of road
+// Wall pieces of a few dozen metres: every car is tested against each piece near it, box by box.
+constexpr size_t kWallStations = 8;
 
 MaterialPtr Mat(const char* name, Color c, const std::string& texture, float gloss = 0.1f) {
   auto m = MakeMaterial(name, c, texture);
@@ -76,6 +81,50 @@ std::vector<size_t> Stations(const TrackGeometry& g) {
   return out;
 }
 
+// The triangle of the ground's grid under (x, z): its three corners' indices and their weights.
+// Each cell's two triangles share the diagonal from (c, r) to (c + 1, r + 1).
+struct GroundTriangle {
+  size_t corner[3];
+  float weight[3];
+};
+
+GroundTriangle TriangleAt(const TerrainBuild& t, float x, float z) {
+  const float fx = (x - t.origin.x) / t.cellSize, fz = (z - t.origin.y) / t.cellSize;
+  const int c = std::clamp(static_cast<int>(std::floor(fx)), 0, t.columns - 2);
+  const int r = std::clamp(static_cast<int>(std::floor(fz)), 0, t.rows - 2);
+  const float u = std::clamp(fx - static_cast<float>(c), 0.0f, 1.0f);
+  const float v = std::clamp(fz - static_cast<float>(r), 0.0f, 1.0f);
+  const size_t i00 = static_cast<size_t>(r * t.columns + c), i11 = i00 + static_cast<size_t>(t.columns) + 1;
+  if (u >= v) return {{i00, i00 + 1, i11}, {1.0f - u, u - v, v}};
+  return {{i00, i00 + static_cast<size_t>(t.columns), i11}, {1.0f - v, v - u, u}};
+}
+
+float HeightAt(const TerrainBuild& t, const GroundTriangle& tri) {
+  return tri.weight[0] * t.heights[tri.corner[0]] + tri.weight[1] * t.heights[tri.corner[1]] +
+         tri.weight[2] * t.heights[tri.corner[2]];
+}
+
+// The grid's cells are wider than the road, so where the road dips between two grid points the
+// ground drawn could rise through it. Lowers the corners of every triangle that would, until the
+// ground lies at least kRoadClearance under the road from barrier to barrier.
+void SinkUnderRoad(const TrackGeometry& g, TerrainBuild& t) {
+  constexpr float kRoadClearance = 0.25f;
+  const float reach = g.Data().BarrierOffset() + kBarrierThick;
+  for (int pass = 0; pass < 4; ++pass) {
+    bool changed = false;
+    for (const RouteSample& s : g.Samples())
+      for (float lateral = -reach; lateral <= reach; lateral += 1.0f) {
+        const Vec3 p = s.position + s.right * lateral;
+        const GroundTriangle tri = TriangleAt(t, p.x, p.z);
+        const float excess = HeightAt(t, tri) - (s.position.y - kRoadClearance);
+        if (excess <= 0.0f) continue;
+        for (size_t i : tri.corner) t.heights[i] -= excess;
+        changed = true;
+      }
+    if (!changed) break;
+  }
+}
+
 std::vector<MaterialPtr> RoadMaterials(const TrackData& d) {
   std::vector<MaterialPtr> m(kRoadSlotCount);
   m[kRoadAsphalt] = Mat("RoadAsphalt", d.roadColour, "asphalt", 0.15f);
@@ -136,19 +185,33 @@ RoadBuild BuildRoad(const TrackGeometry& g) {
       Wall(mesh, kRoadBarrier, outA, outB, outA.y - kBarrierFooting, outA.y + bh, outB.y - kBarrierFooting,
            outB.y + bh, -toRoad, va / 2, vb / 2);
     }
-    // Collision: one flat band from barrier to barrier, and the two tall inner walls.
+    // Collision: one flat band from barrier to barrier, and a wall box on either side.
     if (i % kStationsPerPiece == 0) out.colliders.emplace_back();
+    if (i % kWallStations == 0) out.barriers.emplace_back();
     ColliderPiece& piece = out.colliders.back();
     uint32_t c = static_cast<uint32_t>(piece.vertices.size());
     for (size_t k : {a, b})
-      for (float side : {-1.0f, 1.0f}) {
-        piece.vertices.push_back(at(k, side * bo));
-        piece.vertices.push_back(at(k, side * bo, kColliderWall));
-      }
-    // Per station: 0 left low, 1 left high, 2 right low, 3 right high; the next station +4.
-    piece.indices.insert(piece.indices.end(), {c, c + 2, c + 6, c, c + 6, c + 4,            // surface
-                                               c, c + 4, c + 5, c, c + 5, c + 1,            // left wall
-                                               c + 2, c + 3, c + 7, c + 2, c + 7, c + 6});  // right wall
+      for (float side : {-1.0f, 1.0f}) piece.vertices.push_back(at(k, side * bo));
+    // Per station: 0 left, 1 right; the next station +2.
+    piece.indices.insert(piece.indices.end(), {c, c + 1, c + 3, c, c + 3, c + 2});
+    for (float side : {-1.0f, 1.0f}) {
+      const Vec3 p0 = at(a, side * bo), p1 = at(b, side * bo);
+      Vec3 along(p1.x - p0.x, 0.0f, p1.z - p0.z);
+      const float length = glm::length(along);
+      if (!(length > 1e-4f)) continue;
+      along /= length;
+      // The open side, towards the road.
+      Vec3 open = glm::cross(kWorldUp, along);
+      if (glm::dot(open, s[a].right) * side > 0.0f) open = -open;
+      const float bottom = std::min(p0.y, p1.y) - kBarrierFooting;
+      const float top = std::max(p0.y, p1.y) + kColliderWall;
+      const Vec3 mid = 0.5f * (p0 + p1) - open * (0.5f * kColliderThick);
+      WallCollider::Box box;
+      box.center = {mid.x, 0.5f * (bottom + top), mid.z};
+      box.rotation = glm::quat_cast(glm::mat3(open, kWorldUp, glm::cross(open, kWorldUp)));
+      box.halfExtents = {0.5f * kColliderThick, 0.5f * (top - bottom), 0.5f * length};
+      out.barriers.back().push_back(box);
+    }
   }
 
   // Centre line: 3 m dashes, 6 m gaps.
@@ -192,6 +255,8 @@ TerrainBuild BuildTerrain(const TrackGeometry& g) {
       t.heights[static_cast<size_t>(r * t.columns + c)] = g.GroundHeight(
           t.origin.x + static_cast<float>(c) * t.cellSize, t.origin.y + static_cast<float>(r) * t.cellSize);
 
+  SinkUnderRoad(g, t);
+
   Mesh mesh;
   mesh.submeshes.resize(1);
   auto h = [&](int c, int r) {
@@ -218,6 +283,54 @@ TerrainBuild BuildTerrain(const TrackGeometry& g) {
   t.mesh = std::make_shared<Mesh>(std::move(mesh));
   t.material = Mat("Terrain", d.terrain.tint, d.terrain.texture, 0.05f);
   return t;
+}
+
+void AddVerges(const TrackGeometry& g, const TerrainBuild& terrain, RoadBuild& road) {
+  // Across the verge: from the back of the barrier's wall (under it the wall fills all, and a car
+  // pressed into the wall must not meet a bank rising behind it) out to these distances behind
+  // its face (m).
+  constexpr float kAcross[] = {kColliderThick, 5.0f, 10.0f, 15.0f};
+  constexpr size_t kRings = std::size(kAcross);
+  const auto& s = g.Samples();
+  const std::vector<size_t> st = Stations(g);
+  const float bo = g.Data().BarrierOffset();
+  // How far out the verge of station k on `side` may reach: not into the road or its walls again
+  // (round the inside of a tight bend), and not past halfway to another part of the road, whose
+  // own verge takes over there.
+  auto reach = [&](size_t k, float side) {
+    for (float d = kAcross[1]; d <= kAcross[kRings - 1]; d += 1.0f) {
+      const Vec3 p = s[k].position + s[k].right * (side * (bo + d));
+      const TrackGeometry::Nearest n = g.NearestRoute(p.x, p.z, bo + d);
+      if (n.sample < 0) continue;
+      const float gap = std::fabs(s[static_cast<size_t>(n.sample)].distance - s[k].distance);
+      if (n.lateral < bo + kColliderThick + 0.5f || std::min(gap, g.Length() - gap) > 2.0f * (bo + d) + 10.0f)
+        return d - 1.0f;
+    }
+    return kAcross[kRings - 1];
+  };
+  std::vector<float> reachLeft(st.size()), reachRight(st.size());
+  for (size_t i = 0; i < st.size(); ++i)
+    reachLeft[i] = reach(st[i], -1.0f), reachRight[i] = reach(st[i], 1.0f);
+
+  // Into the road's own pieces: no more bodies for the cars to be tested against.
+  for (float side : {-1.0f, 1.0f})
+    for (size_t i = 0; i < st.size(); ++i) {
+      ColliderPiece& piece = road.colliders[std::min(i / kStationsPerPiece, road.colliders.size() - 1)];
+      const uint32_t base = static_cast<uint32_t>(piece.vertices.size());
+      for (size_t j : {i, (i + 1) % st.size()}) {
+        const RouteSample& at = s[st[j]];
+        const float limit = side < 0.0f ? reachLeft[j] : reachRight[j];
+        for (float across : kAcross) {
+          const Vec3 p = at.position + at.right * (side * (bo + std::min(across, limit)));
+          piece.vertices.push_back({p.x, HeightAt(terrain, TriangleAt(terrain, p.x, p.z)), p.z});
+        }
+      }
+      // The rings at this station, then at the next; the winding does not matter to a collider.
+      for (uint32_t r = 0; r + 1 < kRings; ++r) {
+        const uint32_t a = base + r, b = base + r + 1, c = base + kRings + r + 1, d = base + kRings + r;
+        piece.indices.insert(piece.indices.end(), {a, b, c, a, c, d});
+      }
+    }
 }
 
 }  // namespace gr

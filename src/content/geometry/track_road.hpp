@@ -1,6 +1,6 @@
 // The road of a track as meshes: asphalt, kerbs, run-off, markings and the barriers that keep the
-// cars on it, plus the triangles the cars collide with; and the ground as a height grid (drawn
-// only: the cars never leave the road).
+// cars on it, plus the triangles the cars drive on and the walls they bounce off; and the ground
+// as a height grid, with the verges beside the barriers for the cars to land on.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include "content/geometry/track_geometry.hpp"
 #include "platform/material.hpp"
 #include "platform/mesh.hpp"
+#include "platform/physics/wall_collider.hpp"
 
 namespace gr {
 
@@ -32,10 +33,15 @@ struct ColliderPiece {
 struct RoadBuild {
   MeshPtr mesh;
   std::vector<MaterialPtr> materials;
-  /// What the cars drive on and bounce off: the surface from barrier to barrier and the barriers'
-  /// inner faces, taller than they look so that no car is thrown over. In pieces of a stretch of
-  /// road each, so that a wheel's ray meets only the piece under it.
+  /// What the cars drive on: the surface from barrier to barrier (and, once AddVerges has run, the
+  /// ground beside the barriers), in pieces of a stretch of road each, so that a wheel's ray meets
+  /// only the piece under it.
   std::vector<ColliderPiece> colliders;
+  /// What they bounce off: both barriers as boxes, one a side for every stretch between two
+  /// cross-sections, their open faces on the barriers' inner faces, much taller than the barriers
+  /// look, so that no car is thrown over. In short pieces of road, so that a car is tested only
+  /// against a few boxes.
+  std::vector<std::vector<WallCollider::Box>> barriers;
   /// Stations along the route at which the cross-sections were made.
   size_t stations = 0;
 };
@@ -54,5 +60,11 @@ struct TerrainBuild {
 };
 
 TerrainBuild BuildTerrain(const TrackGeometry& geometry);
+
+/// Adds to the road's colliders the ground beside the road, outside both barriers, on the ground
+/// as `terrain` draws it: where a car thrown over a barrier lands. Out to 15 m behind each barrier
+/// (where the ground lies level with the road), or to halfway to another part of the road. (The
+/// ground's whole grid as a collider would make every car test it on every step.)
+void AddVerges(const TrackGeometry& geometry, const TerrainBuild& terrain, RoadBuild& road);
 
 }  // namespace gr

@@ -394,7 +394,7 @@ void BuildMenu(Scene& s) {
   PanelLabel(s, namePanel, "PlayerNameLabel", "Your name", 0);
   SceneObject* nameInput = s.CreateObject("PlayerNameInput", namePanel);
   Place(nameInput, {0, 0}, {0, 0}, {0, 32}, {280, 48});
-  nameInput->AddComponent<TextInput>()->characterLimit = 24;
+  nameInput->AddComponent<TextInput>()->characterLimit = 32;
   menu->PlayerNameText = nameInput;
   menu->PlayerNameTextbox = namePanel;
   PanelLabel(s, right, "PursuitLabel", "Pursuit", 96);

@@ -74,6 +74,8 @@ SceneObject* TouchButton(Scene& s, const char* name, SceneObject* parent, Vec2 a
   SceneObject* b = Widget(s, name, parent, anchor, anchor, offset, {150, 150});
   Picture(b, kTouch, "round");
   b->AddComponent<Button>();
+  // Drawn only for touch: the keyboard and the gamepad have controls of their own.
+  b->AddComponent<TouchControl>();
   Picture(Fill(s, "Icon", b, {40, 40, 40, 40}), kIcon, icon);
   return b;
 }

@@ -79,7 +79,7 @@ void ColourPicker(Scene& s, SceneObject* canvas) {
 
   SceneObject* field = s.CreateObject("SaturationBrightness", picker);
   Place(field, {0.5f, 0}, {0.5f, 0}, {0, 0}, {240, 180});
-  field->AddComponent<Image>();
+  field->AddComponent<Image>()->sprite = "saturation-brightness";
   auto* fieldDrag = field->AddComponent<Draggable>();
   field->AddComponent<ColorSaturationBrightnessPicker>();
   SceneObject* fieldThumb = s.CreateObject("SaturationBrightnessThumb", field);
@@ -89,7 +89,7 @@ void ColourPicker(Scene& s, SceneObject* canvas) {
 
   SceneObject* strip = s.CreateObject("HueStrip", picker);
   Place(strip, {0.5f, 0}, {0.5f, 0}, {0, 190}, {240, 24});
-  strip->AddComponent<Image>();
+  strip->AddComponent<Image>()->sprite = "hue-strip";
   auto* hueDrag = strip->AddComponent<Draggable>();
   hueDrag->fixY = true;
   strip->AddComponent<ColorHuePicker>();
@@ -150,6 +150,9 @@ void BuildShowcase(Scene& s) {
 
   SceneObject* canvas = s.CreateObject("Canvas");
   canvas->AddComponent<Canvas>();
+  // Translates the labels below it when it starts (the picker's hint; the colour labels translate
+  // themselves).
+  canvas->AddComponent<Localizer>();
   ColourLabel(s, canvas, "Red", -60);
   ColourLabel(s, canvas, "Blue", 0);
   ColourLabel(s, canvas, "Green", 60);

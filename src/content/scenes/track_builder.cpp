@@ -6,6 +6,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "cars/car_put_back.hpp"
 #include "content/data/data_file.hpp"
 #include "content/geometry/track_props.hpp"
 #include "content/scenes/car_models.hpp"
@@ -18,6 +19,7 @@
 #include "platform/mesh.hpp"
 #include "platform/physics/box_collider.hpp"
 #include "platform/physics/mesh_collider.hpp"
+#include "platform/physics/wall_collider.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/vehicle/follow_camera.hpp"
 #include "platform/vehicle/waypoint_route.hpp"
@@ -119,6 +121,16 @@ MeshPtr BannerMesh(float halfWidth) {
   return mb.Build();
 }
 
+// A car of this track: one that gets lost is put back on the road. (A name of its own, so that a
+// copy of it is told from the copy of `base` it makes.)
+Template WithPutBack(const Template& base, float barrierOffset) {
+  return Template(base.Name() + " on the track", [base, barrierOffset](Scene& s) -> SceneObject* {
+    SceneObject* car = s.Instantiate(base, Vec3(0.0f), Quat(1, 0, 0, 0));
+    if (car) car->AddComponent<CarPutBack>()->barrierOffset = barrierOffset;
+    return car;
+  });
+}
+
 SceneObject* Renderer(Scene& s, const char* name, SceneObject* parent, MeshPtr mesh,
                       std::vector<MaterialPtr> mats) {
   SceneObject* o = s.CreateObject(name, parent);
@@ -150,6 +162,7 @@ std::shared_ptr<const TrackAssets> MakeTrackAssets(std::shared_ptr<const TrackGe
   a->geometry = std::move(geometry);
   a->road = BuildRoad(g);
   a->terrain = BuildTerrain(g);
+  AddVerges(g, a->terrain, a->road);
   a->propMaterials = PropMaterials(g.Data());
   const std::vector<PlacedProp> props = PlaceProps(g);
   a->propCount = props.size();
@@ -180,9 +193,9 @@ void BuildTrackScene(Scene& s, const TrackAssets& assets) {
   // --- ground, road and scenery
   SceneObject* terrain = Renderer(s, "Terrain", nullptr, assets.terrain.mesh, {assets.terrain.material});
   terrain->GetComponent<MeshRenderer>()->castShadow = false;
-  // The ground has no collider: the barriers keep every car on the road, and testing each car
-  // against the whole height field every step would cost a fifth of the race. A car that is
-  // thrown out anyway lands on a net below the ground, where the respawn can still reach it.
+  // The barriers keep the cars on the road. One thrown over them anyway lands on the verge beside
+  // them (part of the road's colliders), and is put back from there (or its player respawns);
+  // further out a net catches it.
   float lowest = *std::min_element(assets.terrain.heights.begin(), assets.terrain.heights.end());
   SceneObject* net = s.CreateObject("SafetyNet", terrain);
   net->SetPosition({g.TerrainCenter().x, lowest - 30.0f, g.TerrainCenter().y});
@@ -195,7 +208,13 @@ void BuildTrackScene(Scene& s, const TrackAssets& assets) {
   for (size_t i = 0; i < assets.road.colliders.size(); ++i) {
     const ColliderPiece& piece = assets.road.colliders[i];
     SceneObject* o = s.CreateObject(fmt::format("RoadCollider {}", i), road);
-    o->AddComponent<MeshCollider>(piece.vertices, piece.indices)->friction = 0.3f;
+    auto* collider = o->AddComponent<MeshCollider>(piece.vertices, piece.indices);
+    collider->friction = 0.3f;
+    collider->ground = true;
+  }
+  for (size_t i = 0; i < assets.road.barriers.size(); ++i) {
+    SceneObject* o = s.CreateObject(fmt::format("BarrierCollider {}", i), road);
+    o->AddComponent<WallCollider>(assets.road.barriers[i])->friction = 0.3f;
   }
   SceneObject* scenery = s.CreateObject("Scenery");
   for (size_t i = 0; i < assets.scenery.size(); ++i)
@@ -263,6 +282,7 @@ void BuildTrackScene(Scene& s, const TrackAssets& assets) {
   race->Waypoints = waypoints;
   race->Places = places;
   race->CarTemplates = MakeRaceCarTemplates();
+  for (Template& t : race->CarTemplates) t = WithPutBack(t, d.BarrierOffset());
   race->SimpleViewController = ui.simpleViewController;
   race->World = world;
   race->CarCameraRig = rig;
@@ -293,7 +313,9 @@ void BuildTrackScene(Scene& s, const TrackAssets& assets) {
                                   MakeCarTemplate(CarModel::VazNiva, CarTemplateKind::Traffic),
                                   MakeCarTemplate(CarModel::Vaz2108, CarTemplateKind::Traffic),
                                   MakeCarTemplate(CarModel::Uaz469, CarTemplateKind::Traffic)};
-  Template police = MakeCarTemplate(CarModel::Vaz2107, CarTemplateKind::Police);
+  for (Template& t : traffic) t = WithPutBack(t, d.BarrierOffset());
+  Template police =
+      WithPutBack(MakeCarTemplate(CarModel::Vaz2107, CarTemplateKind::Police), d.BarrierOffset());
   TrackContext context{d, g, waypoints, race, race->CarTemplates, traffic, police};
   AddPursuers(s, context);
   AddRespawnPoints(s, context);

@@ -67,6 +67,7 @@ bool MeshCollider::BuildShape(ColliderShape& out, const Vec3& scale, bool dynami
       static_cast<int>(out.indices.size() / 3), out.indices.data(), static_cast<int>(3 * sizeof(int)),
       static_cast<int>(vertexCount), out.vertices.data(), static_cast<int>(3 * sizeof(btScalar)));
   out.shape = std::make_unique<btBvhTriangleMeshShape>(out.triangles.get(), true, true);
+  out.ground = ground;
   return true;
 }
 

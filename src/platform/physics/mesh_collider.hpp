@@ -19,6 +19,11 @@ class MeshCollider : public Collider {
     SetTriangles(std::move(vertices), std::move(indices));
   }
 
+  /// Static ground that bodies move on (a road): every contact with it pushes along the upward
+  /// normal of the triangle met, so that a body sliding over it never catches on the edges where
+  /// its triangles meet.
+  bool ground = false;
+
   void SetMesh(MeshPtr mesh);
   /// Triangles as three indices each into `vertices`; out-of-range triangles are dropped.
   void SetTriangles(std::vector<Vec3> vertices, std::vector<uint32_t> indices);

@@ -26,7 +26,17 @@ struct ColliderShape {
   std::vector<btScalar> vertices;
   std::vector<int> indices;
   std::vector<float> heights;
+  // The children of a compound shape.
+  std::vector<std::unique_ptr<btCollisionShape>> children;
+  /// A WallCollider's boxes: contacts take the open face's normal, wheel rays pass them by.
+  bool wall = false;
+  /// A ground mesh: contacts take the upward normal of the triangle met.
+  bool ground = false;
 };
+
+/// The user index of a wall's or a ground's collision object (others keep Bullet's default, -1).
+inline constexpr int kWallUserIndex = 1;
+inline constexpr int kGroundUserIndex = 2;
 
 struct RigidBody::Impl {
   PhysicsWorld* world = nullptr;

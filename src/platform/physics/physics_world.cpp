@@ -1,6 +1,7 @@
 // Sections: records; set-up and tear-down; the frame step; bodies; static colliders; vehicles; queries.
 #include "platform/physics/physics_world.hpp"
 
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <LinearMath/btAabbUtil2.h>
 #include <fmt/format.h>
 
@@ -38,8 +39,9 @@ struct PhysicsWorld::Entry {
 
 namespace {
 
-/// Wheel rays that do not see their own chassis (they start inside it). Before each step the
-/// bodies near the car are gathered once from the broadphase, so the four rays test only those.
+/// Wheel rays that do not see their own chassis (they start inside it), nor walls (a car leaning
+/// on one must not stand on it). Before each step the bodies near the car are gathered once from
+/// the broadphase, so the four rays test only those.
 /// Each wheel also remembers the static mesh triangle it last stood on: while its ray still meets
 /// that triangle, the rest of that mesh cannot be nearer (a road is a surface, not a stack), so the
 /// mesh's tree is not walked again. Everything else near the car is still tested.
@@ -62,7 +64,9 @@ class ChassisRaycaster final : public btVehicleRaycaster {
       Collect(std::vector<btCollisionObject*>& out, const btCollisionObject* self) : out(out), self(self) {}
       bool process(const btBroadphaseProxy* proxy) override {
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (o != self && o->hasContactResponse() && btRigidBody::upcast(o)) out.push_back(o);
+        if (o != self && o->hasContactResponse() && btRigidBody::upcast(o) &&
+            o->getUserIndex() != kWallUserIndex)
+          out.push_back(o);
         return true;
       }
       std::vector<btCollisionObject*>& out;
@@ -262,6 +266,62 @@ void ZeroMotion(btRigidBody& b) {
   b.setInterpolationAngularVelocity(btVector3(0, 0, 0));
 }
 
+// Contacts with two kinds of scenery are set onto the plane a body should meet there, so that it
+// never catches on the joints between the pieces the scenery is made of (a box's end, a triangle's
+// edge, which would otherwise stop a body sliding across them dead):
+// - a wall's box: the plane of its open (+X) face, met at the height of the moving body's centre
+//   of mass, so that a car hitting a barrier is turned and slowed by it but never tipped over it;
+// - ground (a road, a verge): the plane of the triangle met, facing up.
+// Bullet calls this for every new contact point of an object flagged CF_CUSTOM_MATERIAL_CALLBACK;
+// the wrappers are a compound's children and a mesh's triangles.
+bool SceneryContact(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                    const btCollisionObjectWrapper* b, int, int) {
+  auto kind = [](const btCollisionObjectWrapper* w) { return w->getCollisionObject()->getUserIndex(); };
+  const bool sceneryB = kind(b) == kWallUserIndex || kind(b) == kGroundUserIndex;
+  const btCollisionObjectWrapper* scenery = sceneryB ? b : a;
+  const btCollisionObjectWrapper* body = sceneryB ? a : b;
+  if (kind(body) == kWallUserIndex || kind(body) == kGroundUserIndex) return false;
+  const btTransform& t = scenery->getWorldTransform();
+  btVector3 normal, face;
+  if (kind(scenery) == kWallUserIndex &&
+      scenery->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+    const auto* box = static_cast<const btBoxShape*>(scenery->getCollisionShape());
+    normal = t.getBasis().getColumn(0);
+    face = t.getOrigin() + normal * box->getHalfExtentsWithMargin().x();
+  } else if (kind(scenery) == kGroundUserIndex &&
+             scenery->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE) {
+    const auto* tri = static_cast<const btTriangleShape*>(scenery->getCollisionShape());
+    const btVector3 v0 = t(tri->getVertexPtr(0)), v1 = t(tri->getVertexPtr(1)), v2 = t(tri->getVertexPtr(2));
+    normal = (v1 - v0).cross(v2 - v0);
+    if (normal.length2() < btScalar(1e-12)) return false;
+    normal.normalize();
+    if (normal.y() < 0) normal = -normal;
+    face = v0;
+  } else {
+    return false;
+  }
+  btVector3 other = sceneryB ? cp.m_positionWorldOnA : cp.m_positionWorldOnB;
+  const btScalar depth = (other - face).dot(normal);
+  if (kind(scenery) == kWallUserIndex)
+    if (const btRigidBody* rb = btRigidBody::upcast(body->getCollisionObject());
+        rb && !rb->isStaticOrKinematicObject())
+      other.setY(rb->getCenterOfMassPosition().y());
+  const btVector3 onScenery = other - normal * depth;
+  if (sceneryB) {
+    cp.m_normalWorldOnB = normal;
+    cp.m_positionWorldOnA = other;
+    cp.m_positionWorldOnB = onScenery;
+  } else {
+    cp.m_normalWorldOnB = -normal;
+    cp.m_positionWorldOnA = onScenery;
+    cp.m_positionWorldOnB = other;
+  }
+  cp.m_distance1 = depth;
+  cp.m_localPointA = a->getCollisionObject()->getWorldTransform().invXform(cp.m_positionWorldOnA);
+  cp.m_localPointB = b->getCollisionObject()->getWorldTransform().invXform(cp.m_positionWorldOnB);
+  return true;
+}
+
 // Colliders of `o` and its children, not crossing into a child that has a body of its own.
 void GatherColliders(SceneObject& o, bool root, std::vector<Collider*>& out) {
   if (!root && o.GetComponent<RigidBody>()) return;
@@ -283,6 +343,10 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<Impl>()) {
   m.world = std::make_unique<btDiscreteDynamicsWorld>(m.dispatcher.get(), m.broadphase.get(), m.solver.get(),
                                                       m.config.get());
   m.world->setGravity(btVector3(0, -kGravity, 0));
+  // Static scenery never moves (a moved collider is taken out and put back): only the bodies that
+  // can move have their bounds worked out again on every step.
+  m.world->setForceUpdateAllAabbs(false);
+  gContactAddedCallback = &SceneryContact;
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -586,8 +650,16 @@ void PhysicsWorld::AddStatic(Collider& c) {
   ci.m_startWorldTransform = btTransform(ToBt(o.Rotation()), ToBt(o.TransformPoint(c.LocalCenter())));
   e.rb = std::make_unique<btRigidBody>(ci);
   e.rb->setUserPointer(&e);
+  if (cs.wall || cs.ground) {
+    e.rb->setCollisionFlags(e.rb->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+    e.rb->setUserIndex(cs.wall ? kWallUserIndex : kGroundUserIndex);
+  }
+  // Scenery sleeps, so its bounds are not worked out again on every step; made once here, with the
+  // same contact margin as a moving body's.
+  e.rb->setActivationState(ISLAND_SLEEPING);
   e.shapes.push_back(std::move(cs));
   m.world->addRigidBody(e.rb.get());
+  m.world->updateSingleAabb(e.rb.get());
   e.inWorld = true;
   c.registered_ = true;
   m.statics.push_back(std::move(ep));

@@ -17,14 +17,22 @@ constexpr float kDragThreshold = 10.0f;
 // Reference pixels per wheel notch.
 constexpr float kWheelStep = 40.0f;
 
-bool HasControl(const UiElement& e) { return e.button || e.toggle || e.dropdown || e.input; }
+bool HasControl(const UiElement& e) { return e.button || e.toggle || e.dropdown || e.input || e.drag; }
 
 Component* ControlOf(const UiElement& e) {
   if (e.button) return e.button;
   if (e.toggle) return e.toggle;
   if (e.dropdown) return e.dropdown;
   if (e.input) return e.input;
+  if (e.drag) return e.drag;
   return nullptr;
+}
+
+// Where a pointer is on a drag target's rectangle: fractions, x to the right and y upwards.
+Vec2 DragPoint(const PixelRect& r, Vec2 at) {
+  const float x = r.width > 0.0f ? (at.x - r.x) / r.width : 0.5f;
+  const float y = r.height > 0.0f ? 1.0f - (at.y - r.y) / r.height : 0.5f;
+  return {std::clamp(x, 0.0f, 1.0f), std::clamp(y, 0.0f, 1.0f)};
 }
 
 TableView* TableOf(const UiTree& tree, int index) {
@@ -78,7 +86,7 @@ int UiInput::OpenDropdownIndex(const UiTree& tree) const {
 
 void UiInput::Press(const UiTree& tree, const Pointer& p) {
   std::erase_if(tracks_, [&](const Track& t) { return t.id == p.id; });
-  Track t{p.id, {}, {}, p.position, p.position, 1.0f, false, false};
+  Track t{p.id, {}, {}, p.position, p.position, 1.0f, false, false, {}, {}};
 
   if (Dropdown* d = OpenDropdown()) {
     // An open list takes the next press: a choice, or a close when it falls outside.
@@ -109,6 +117,12 @@ void UiInput::Press(const UiTree& tree, const Pointer& p) {
     t.table = TableOf(tree, c);
     t.scale = e.scale;
     focus = e.input;
+    if (e.drag) {
+      t.drag = e.drag;
+      t.dragRect = e.rect;
+      e.drag->OnPointerDown(DragPoint(e.rect, p.position));
+      fired_ = true;
+    }
   }
   if (TextInput* old = focused_.Get(); old && old != focus) old->focused = false;
   focused_ = focus;
@@ -116,9 +130,26 @@ void UiInput::Press(const UiTree& tree, const Pointer& p) {
   tracks_.push_back(t);
 }
 
+void UiInput::DragTo(const UiTree& tree, Track& t, Vec2 at) {
+  PointerDragTarget* drag = t.drag.Get();
+  if (!drag || at == t.last) return;
+  // The rectangle as it is drawn now, or as it was when the drag began if it is no longer drawn.
+  if (int i = tree.IndexOf(&drag->Owner()); i >= 0) t.dragRect = tree.Elements()[static_cast<size_t>(i)].rect;
+  drag->OnPointerDrag(DragPoint(t.dragRect, at));
+  fired_ = true;
+}
+
 void UiInput::Release(const UiTree& tree, const Pointer& p) {
   Track* t = Find(p.id);
   if (!t) return;
+  if (PointerDragTarget* drag = t->drag.Get()) {
+    // A drag ends where the pointer came up, wherever that is; it never clicks.
+    DragTo(tree, *t, p.position);
+    std::erase_if(tracks_, [&](const Track& x) { return x.id == p.id; });
+    drag->OnPointerUp();
+    fired_ = true;
+    return;
+  }
   Component* target = t->target.Get();
   bool act = target && !t->consumed && !t->scrolling;
   std::erase_if(tracks_, [&](const Track& x) { return x.id == p.id; });
@@ -154,6 +185,7 @@ bool UiInput::Route(const UiTree& tree, const std::vector<Pointer>& pointers, fl
         if (!t->scrolling && std::fabs(p.position.y - t->start.y) > kDragThreshold) t->scrolling = true;
         if (t->scrolling) table->ScrollBy(-(p.position.y - t->last.y) / std::max(t->scale, 1e-3f));
       }
+      DragTo(tree, *t, p.position);
       t->last = p.position;
     }
     if (p.down && !p.released && !(t && (t->scrolling || t->consumed))) {
@@ -233,7 +265,11 @@ void UiInput::Reset() {
   for (auto& r : held_)
     if (Button* b = r.Get()) b->SetPressed(false);
   held_.clear();
+  // Drags under way end where they are.
+  std::vector<Track> ended = std::move(tracks_);
   tracks_.clear();
+  for (auto& t : ended)
+    if (PointerDragTarget* drag = t.drag.Get()) drag->OnPointerUp();
   if (Dropdown* d = open_.Get()) d->expanded = false;
   open_.Reset();
   if (TextInput* in = focused_.Get()) in->focused = false;

@@ -2,7 +2,7 @@
 // finger) at once: a Button is pressed while some pointer is down over it and clicks when the
 // pointer that went down on it comes up over it; a Toggle flips on such a click; a Dropdown opens
 // its list and a choice calls SetValue; a TextInput takes the keyboard focus; dragging inside a
-// table (or the wheel over it) scrolls it.
+// table (or the wheel over it) scrolls it; a PointerDragTarget follows the pointer that holds it.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,7 @@ class TextInput;
 class TableView;
 class AdOverlay;
 class Component;
+class PointerDragTarget;
 
 struct Pointer {
   /// kMouse for the mouse, else the finger's id.
@@ -72,9 +73,13 @@ class UiInput {
     Vec2 start{0.0f}, last{0.0f};
     float scale = 1.0f;
     bool scrolling = false;
-    bool consumed = false;  // the press went to a dropdown list or closed one
+    bool consumed = false;        // the press went to a dropdown list or closed one
+    Ref<PointerDragTarget> drag;  // the drag target the pointer holds
+    PixelRect dragRect;
   };
   Track* Find(int64_t id);
+  /// Reports a move of a held drag to its target.
+  void DragTo(const UiTree& tree, Track& t, Vec2 at);
   void Press(const UiTree& tree, const Pointer& p);
   void Release(const UiTree& tree, const Pointer& p);
   bool fired_ = false;

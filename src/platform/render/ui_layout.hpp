@@ -21,6 +21,15 @@ PixelRect LayoutRect(const Vec2& anchorMin, const Vec2& anchorMax, const Vec2& p
                      const Vec2& size, const PixelRect& parent, float scale);
 PixelRect LayoutRect(const UiRect& rect, const PixelRect& parent, float scale);
 
+/// The size a text `textWidth` wide at `size` is drawn at in a box `boxWidth` wide: a text a little
+/// too wide (a longer translation, a long name) shrinks to fit, down to half its size; beyond that it
+/// runs over, as the box's owner would rather see it.
+inline float FittedTextSize(float textWidth, float size, float boxWidth) {
+  if (boxWidth <= 0.0f || textWidth <= boxWidth) return size;
+  const float fitted = size * boxWidth / textWidth;
+  return fitted > size * 0.5f ? fitted : size * 0.5f;
+}
+
 /// The point of `r` at fractions (fx, fy) of its extent.
 inline Vec2 RectPoint(const PixelRect& r, float fx, float fy) {
   return {r.x + fx * r.width, r.y + fy * r.height};

@@ -10,6 +10,7 @@
 #include "platform/map_widget.hpp"
 #include "platform/render/font_set.hpp"
 #include "platform/render/ui_input.hpp"
+#include "platform/render/ui_layout.hpp"
 #include "platform/render/ui_tree.hpp"
 #include "platform/render/view_math.hpp"
 #include "platform/scene_object.hpp"
@@ -30,6 +31,29 @@ Vec4 V(const PixelRect& r) { return {r.x, r.y, r.width, r.height}; }
 Color Shade(const Color& c, float k) { return {c.x * k, c.y * k, c.z * k, c.w}; }
 
 float Luma(const Color& c) { return 0.3f * c.x + 0.59f * c.y + 0.11f * c.z; }
+
+// Every hue from left to right, red to red: six stretches between the colours at which one
+// channel turns, each drawn as a gradient (the hue ramp is linear in between).
+void DrawHueStrip(ImDrawList* dl, const PixelRect& r, float alpha) {
+  static const Color kTurns[] = {{1, 0, 0, 1}, {1, 1, 0, 1}, {0, 1, 0, 1}, {0, 1, 1, 1},
+                                 {0, 0, 1, 1}, {1, 0, 1, 1}, {1, 0, 0, 1}};
+  for (int i = 0; i < 6; ++i) {
+    const float x0 = r.x + r.width * static_cast<float>(i) / 6.0f;
+    const float x1 = r.x + r.width * static_cast<float>(i + 1) / 6.0f;
+    const ImU32 left = Col(kTurns[i], alpha), right = Col(kTurns[i + 1], alpha);
+    dl->AddRectFilledMultiColor({x0, r.y}, {x1, r.y + r.height}, left, right, right, left);
+  }
+}
+
+// Saturation from left (white) to right (the hue), brightness from the bottom (black) to the top:
+// colour = brightness x mix(white, hue, saturation), drawn as a sideways gradient under a downward
+// one to black, each of which the triangles of a quad shade exactly.
+void DrawSaturationBrightness(ImDrawList* dl, const PixelRect& r, const Color& hue, float alpha) {
+  const ImU32 white = Col(Color(1, 1, 1, 1), alpha), full = Col(Color(hue.x, hue.y, hue.z, 1), alpha);
+  dl->AddRectFilledMultiColor(Min(r), Max(r), white, full, full, white);
+  const ImU32 clear = Col(Color(0, 0, 0, 0), alpha), black = Col(Color(0, 0, 0, 1), alpha);
+  dl->AddRectFilledMultiColor(Min(r), Max(r), clear, clear, black, black);
+}
 
 void DrawSprite(ImDrawList* dl, const std::string& sprite, const PixelRect& r, ImU32 col, float scale) {
   const ImVec2 a = Min(r), b = Max(r);
@@ -112,9 +136,20 @@ void ForEachLine(const char* text, Fn fn) {
 
 }  // namespace
 
+float UiPainter::FittedSize(const char* text, float size, float width) const {
+  if (!text || !*text || size < 1.0f || width <= 0.0f) return size;
+  ImFont* font = fonts_->Pick(size);
+  float widest = 0.0f;
+  ForEachLine(text, [&](const char* b, const char* e) {
+    widest = std::max(widest, font->CalcTextSizeA(size, FLT_MAX, 0.0f, b, e).x);
+  });
+  return FittedTextSize(widest, size, width);
+}
+
 void UiPainter::DrawText(ImDrawList* dl, const char* text, float size, const Vec4& rect, TextAlign align,
-                         const Color& color, bool outline) {
+                         const Color& color, bool outline, bool fit) {
   if (!text || !*text || size < 1.0f || color.w <= 0.0f) return;
+  if (fit) size = FittedSize(text, size, rect.z);
   ImFont* font = fonts_->Pick(size);
   int lines = 0;
   ForEachLine(text, [&](const char*, const char*) { ++lines; });
@@ -140,6 +175,17 @@ void UiPainter::DrawRich(ImDrawList* dl, const char* text, float size, const Vec
                          const Color& color, float alpha) {
   ParseRichText(text, color, spans_);
   if (spans_.empty() || size < 1.0f) return;
+  {
+    // Shrinks to fit as plain text does (FittedSize), by the widest line of its spans.
+    ImFont* full = fonts_->Pick(size);
+    float widest = 0.0f, line = 0.0f;
+    for (size_t k = 0; k < spans_.size(); ++k) {
+      if (k > 0 && spans_[k].newLine) line = 0.0f;
+      line += full->CalcTextSizeA(size, FLT_MAX, 0.0f, spans_[k].text.c_str()).x;
+      widest = std::max(widest, line);
+    }
+    size = FittedTextSize(widest, size, rect.z);
+  }
   ImFont* font = fonts_->Pick(size);
   int lines = 1;
   for (size_t i = 1; i < spans_.size(); ++i) lines += spans_[i].newLine ? 1 : 0;
@@ -207,6 +253,10 @@ void UiPainter::DrawElement(const UiElement& e, const UiInput& input, ImDrawList
     if (pressed) c = Shade(c, 0.72f);
     if (e.image->sprite == "needle" && e.object)
       DrawNeedle(dl, *e.object, r, Col(c, alpha));
+    else if (e.image->sprite == "hue-strip")
+      DrawHueStrip(dl, r, alpha * c.w);
+    else if (e.image->sprite == "saturation-brightness")
+      DrawSaturationBrightness(dl, r, c, alpha * c.w);
     else
       DrawSprite(dl, e.image->sprite, r, Col(c, alpha), s);
   } else if (e.button || e.dropdown || e.input) {
@@ -246,12 +296,16 @@ void UiPainter::DrawElement(const UiElement& e, const UiInput& input, ImDrawList
   if (e.input) {
     Color bgc = e.image ? e.image->color : Color(0.95f, 0.95f, 0.95f, 1);
     Color fg = Luma(bgc) > 0.5f ? Color(0.08f, 0.08f, 0.1f, alpha) : Color(1, 1, 1, alpha);
-    float size = r.height * 0.55f;
     Vec4 box{r.x + 10.0f * s, r.y, r.width - 20.0f * s, r.height};
+    const char* text = e.input->Text().c_str();
+    const float size = FittedSize(text, r.height * 0.55f, box.z);
+    const float w = fonts_->Pick(size)->CalcTextSizeA(size, FLT_MAX, 0.0f, text).x;
+    const bool focused = input.Focused() == e.input;
+    // Still too wide: the field being typed into shows the end of the text, where the typing is.
+    if (focused && w > box.z) box.x -= w - box.z;
     dl->PushClipRect(Min(r), Max(r), true);
-    DrawText(dl, e.input->Text().c_str(), size, box, TextAlign::Left, fg);
-    if (input.Focused() == e.input && std::fmod(seconds, 1.0) < 0.6) {
-      float w = fonts_->Pick(size)->CalcTextSizeA(size, FLT_MAX, 0.0f, e.input->Text().c_str()).x;
+    DrawText(dl, text, size, box, TextAlign::Left, fg, false, false);
+    if (focused && std::fmod(seconds, 1.0) < 0.6) {
       float x = std::min(box.x + w + 2.0f, r.x + r.width - 4.0f);
       dl->AddLine({x, r.y + r.height * 0.2f}, {x, r.y + r.height * 0.8f}, Col(fg), std::max(1.0f, 2.0f * s));
     }

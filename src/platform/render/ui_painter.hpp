@@ -35,8 +35,11 @@ class UiPainter {
 
  private:
   void DrawElement(const UiElement& e, const UiInput& input, ImDrawList* dl, double seconds);
+  /// Draws `text` in `rect`; with `fit`, a text wider than the rectangle shrinks (FittedSize).
   void DrawText(ImDrawList* dl, const char* text, float size, const Vec4& rect, TextAlign align,
-                const Color& color, bool outline = false);
+                const Color& color, bool outline = false, bool fit = true);
+  /// The size `text` is drawn at in a box `width` wide (FittedTextSize of its widest line).
+  float FittedSize(const char* text, float size, float width) const;
   void DrawRich(ImDrawList* dl, const char* text, float size, const Vec4& rect, TextAlign align,
                 const Color& color, float alpha);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine.hpp"
 #include "platform/map_widget.hpp"
 #include "platform/render/ui_layout.hpp"
 #include "platform/scene.hpp"
@@ -29,7 +30,7 @@ PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
 }
 
 bool UiElement::Blocks() const {
-  if (button || toggle || dropdown || input || tableView) return true;
+  if (button || toggle || dropdown || input || tableView || drag) return true;
   return image && alpha * image->color.w > 0.01f;
 }
 
@@ -39,6 +40,7 @@ void UiTree::Build(Scene& scene, int width, int height) {
   canvases_.clear();
   width_ = width;
   height_ = height;
+  touchControls_ = scene.GetEngine().Input().TouchControlsWanted();
   for (WorldTextLabel* wl : scene.Listed<WorldTextLabel>())
     if (wl->Alive() && wl->Enabled() && wl->Owner().ActiveInHierarchy())
       worldLabels_.push_back({wl, wl->Owner().Position()});
@@ -66,6 +68,7 @@ void UiTree::Build(Scene& scene, int width, int height) {
 void UiTree::Collect(SceneObject& o, const PixelRect& parentRect, const PixelRect& clip, float alpha,
                      float scale, int table) {
   if (!Visible(o)) return;
+  if (!touchControls_ && Live<TouchControl>(o)) return;
   UiElement e;
   e.object = &o;
   auto* ui = o.GetComponent<UiRect>();
@@ -85,8 +88,9 @@ void UiTree::Collect(SceneObject& o, const PixelRect& parentRect, const PixelRec
   e.dropdown = Live<Dropdown>(o);
   e.input = Live<TextInput>(o);
   e.tableView = Live<TableView>(o);
+  e.drag = Live<PointerDragTarget>(o);
   const bool drawn = e.image || e.map || e.label || e.richLabel || e.button || e.toggle || e.dropdown ||
-                     e.input || e.tableView;
+                     e.input || e.tableView || e.drag;
   int self = -1;
   if (drawn) {
     self = static_cast<int>(elements_.size());

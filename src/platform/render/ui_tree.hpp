@@ -24,6 +24,7 @@ class Dropdown;
 class TextInput;
 class TableView;
 class MapWidget;
+class PointerDragTarget;
 
 struct UiElement {
   SceneObject* object = nullptr;
@@ -45,8 +46,9 @@ struct UiElement {
   TextInput* input = nullptr;
   TableView* tableView = nullptr;
   MapWidget* map = nullptr;
+  PointerDragTarget* drag = nullptr;
 
-  /// Takes pointer presses: a control, a table, or an image that can be seen.
+  /// Takes pointer presses: a control, a drag target, a table, or an image that can be seen.
   bool Blocks() const;
 };
 
@@ -57,7 +59,8 @@ struct WorldLabel {
 
 class UiTree {
  public:
-  /// Collects the scene's widgets for a screen of `width` x `height` pixels.
+  /// Collects the scene's widgets for a screen of `width` x `height` pixels; TouchControl objects
+  /// (and what is below them) only while the engine's input wants touch controls.
   void Build(Scene& scene, int width, int height);
   const std::vector<UiElement>& Elements() const { return elements_; }
   const std::vector<WorldLabel>& WorldLabels() const { return worldLabels_; }
@@ -80,6 +83,7 @@ class UiTree {
   std::vector<UiElement> elements_;
   std::vector<WorldLabel> worldLabels_;
   std::vector<CanvasRoot> canvases_;
+  bool touchControls_ = false;
   int width_ = 0, height_ = 0;
 };
 

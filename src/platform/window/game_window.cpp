@@ -72,6 +72,24 @@ std::optional<Key> KeyFor(SDL_Keycode k) {
   }
 }
 
+// The keys that steer, accelerate and brake: driving with them hides the touch controls.
+bool DrivesTheCar(Key k) {
+  switch (k) {
+    case Key::Up:
+    case Key::Down:
+    case Key::Left:
+    case Key::Right:
+    case Key::W:
+    case Key::A:
+    case Key::S:
+    case Key::D:
+    case Key::Space:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Keys that type text: while a text input has the focus they do not drive or pause.
 bool TypesText(Key k) {
   switch (k) {
@@ -261,6 +279,9 @@ bool GameWindow::Open(const WindowOptions& options, std::string* error) {
   StopTextEntry();
   for (int i = 0; i < SDL_NumJoysticks() && !pad_; ++i)
     if (SDL_IsGameController(i)) pad_ = SDL_GameControllerOpen(i);
+  // A touch screen wants the on-screen driving controls from the start; without one they come
+  // with the first touch.
+  if (SDL_GetNumTouchDevices() > 0) engine_.Input().SawTouch();
 
   engine_.SetGui(&gui_);
   engine_.SetGuiPassRunner([this](Scene& s) { RunGuiPass(s); });
@@ -350,6 +371,7 @@ void GameWindow::HandleKey(const SDL_KeyboardEvent& k) {
   }
   // Releases always reach the input, so no key stays held after the focus moved.
   if (down && typing && TypesText(*key)) return;
+  if (down && DrivesTheCar(*key)) engine_.Input().SawKeyboardOrGamepadDriving();
   engine_.Input().SetHeld(*key, down);
 }
 
@@ -398,6 +420,7 @@ void GameWindow::PollEvents() {
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
       case SDL_FINGERUP:
+        if (ev.type == SDL_FINGERDOWN) engine_.Input().SawTouch();
         SetPointer(static_cast<int64_t>(ev.tfinger.fingerId), ev.tfinger.x * static_cast<float>(drawW_),
                    ev.tfinger.y * static_cast<float>(drawH_),
                    ev.type == SDL_FINGERDOWN ? 1
@@ -442,6 +465,8 @@ void GameWindow::UpdateGamepad() {
   g.throttle = DeadZone(std::max(0.0f, Axis(pad_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT)), 0.05f);
   g.brake = DeadZone(std::max(0.0f, Axis(pad_, SDL_CONTROLLER_AXIS_TRIGGERLEFT)), 0.05f);
   g.handbrake = SDL_GameControllerGetButton(pad_, SDL_CONTROLLER_BUTTON_A) != 0;
+  if (g.steer != 0.0f || g.throttle > 0.0f || g.brake > 0.0f || g.handbrake)
+    engine_.Input().SawKeyboardOrGamepadDriving();
 }
 
 void GameWindow::Frame(double seconds) {
