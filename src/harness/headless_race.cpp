@@ -43,11 +43,11 @@ void PlayerAutopilot::Step(Engine& engine, RaceManager& race) {
   if (!car) return;
   // The lap counter removes the drivers at the finish; a removed one is no longer found, so
   // nothing comes back to life.
-  if (auto* user = car->GetComponent<UserDriver>(); user && user->Enabled()) user->SetEnabled(false);
-  auto* ai = car->GetComponent<AiDriver>();
+  if (auto* user = CachedComponent(user_, car); user && user->Enabled()) user->SetEnabled(false);
+  auto* ai = CachedComponent(ai_, car);
   if (!ai) return;
   if (!ai->Enabled()) ai->SetEnabled(true);
-  const auto* drive = car->GetComponent<VehicleDrive>();
+  const auto* drive = CachedComponent(drive_, car);
   const float speed = drive ? drive->CurrentSpeed() / VehicleDrive::kSpeedFactor : 0.0f;
   const double now = engine.Time().time;
   if (speed > 3.0f) {

@@ -11,12 +11,16 @@
 
 #include "cars/car_catalogue.hpp"
 #include "harness/race_stats.hpp"
+#include "platform/object.hpp"
 #include "platform/wall_clock.hpp"
 
 namespace gr {
 
 class Engine;
 class RaceManager;
+class UserDriver;
+class AiDriver;
+class VehicleDrive;
 
 struct RaceRequest {
   /// Track scene name ("SceneDesert").
@@ -95,6 +99,9 @@ class PlayerAutopilot {
  private:
   double slowSince_ = -1.0;
   int respawns_ = 0;
+  Ref<UserDriver> user_;
+  Ref<AiDriver> ai_;
+  Ref<VehicleDrive> drive_;
 };
 
 /// Writes the race settings of `request` into the race controller's static part.

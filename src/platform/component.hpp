@@ -41,12 +41,14 @@ class Component : public Object {
   /// Called once, before the first per-frame call (at the first update pass after the component
   /// was added while its object is active and it is enabled).
   virtual void Start() {}
+  // A component that does not override one of these three is left out of that pass after the
+  // first call: the scene calls only what has work to do (the base versions tell it so).
   /// Called once per frame, before physics.
-  virtual void Update() {}
+  virtual void Update() { noUpdate_ = true; }
   /// Called once per frame, after physics (cameras follow here).
-  virtual void LateUpdate() {}
+  virtual void LateUpdate() { noLateUpdate_ = true; }
   /// Called on every immediate-mode GUI pass.
-  virtual void OnGui() {}
+  virtual void OnGui() { noGui_ = true; }
   /// Called when the component or its object is removed, or its scene ends.
   virtual void OnDestroy() {}
   /// A named message with one value. Return true when the name is one this component receives.
@@ -77,6 +79,7 @@ class Component : public Object {
   uint64_t serial_ = 0;
   bool enabled_ = true;
   bool started_ = false;
+  bool noUpdate_ = false, noLateUpdate_ = false, noGui_ = false;
 };
 
 }  // namespace gr

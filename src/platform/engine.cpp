@@ -35,15 +35,20 @@ Engine::~Engine() {
 
 void Engine::SetTimeScale(float s) { time_.timeScale = std::isfinite(s) && s > 0.0f ? s : 0.0f; }
 
+std::string Engine::SettingsPath() const {
+  std::string path = options_.settingsPath;
+  // A headless run (tests, benchmarks, the race and soak commands) must not change the player's
+  // own settings: without --settings or GR_SETTINGS it keeps them in memory.
+  if (path.empty()) {
+    const char* env = std::getenv("GR_SETTINGS");
+    path = options_.headless && !(env && *env) ? ":memory:" : SettingsStore::DefaultPath();
+  }
+  return path;
+}
+
 SettingsStore& Engine::Settings() {
   if (!settings_) {
-    std::string path = options_.settingsPath;
-    // A headless run (tests, benchmarks, the race and soak commands) must not change the player's
-    // own settings: without --settings or GR_SETTINGS it keeps them in memory.
-    if (path.empty()) {
-      const char* env = std::getenv("GR_SETTINGS");
-      path = options_.headless && !(env && *env) ? ":memory:" : SettingsStore::DefaultPath();
-    }
+    const std::string path = SettingsPath();
     settings_ =
         path == ":memory:" ? std::make_unique<SettingsStore>() : std::make_unique<SettingsStore>(path);
   }

@@ -56,6 +56,8 @@ class Engine {
   void SetClock(std::unique_ptr<WallClock> clock) { clock_ = std::move(clock); }
   InputState& Input() { return input_; }
   SettingsStore& Settings();
+  /// Where the settings are kept (":memory:" when nowhere); files of the game's own go beside them.
+  std::string SettingsPath() const;
   SystemLanguage Language() const;
   ImmediateGui& Gui();
   void SetGui(ImmediateGui* gui) { gui_ = gui; }
@@ -106,6 +108,9 @@ class Engine {
   /// Called between the per-frame calls and the end of the frame in the window: lets the renderer
   /// run GUI passes of its own; headless the engine runs one GUI pass per frame itself.
   void SetGuiPassRunner(std::function<void(Scene&)> runner) { guiRunner_ = std::move(runner); }
+  /// A window draws the frames (it runs the GUI passes): work that only shows on screen, such as
+  /// turning the wheels, can be left out otherwise.
+  bool Drawn() const { return static_cast<bool>(guiRunner_); }
 
  private:
   // By value: the name may live in pendingScene_, which the switch clears.

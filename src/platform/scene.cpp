@@ -63,8 +63,8 @@ SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
   if ((raw->parent_ && raw->parent_->removed_) || ending_) {
     raw->removed_ = true;
     anyRemoved_ = true;
-    ++activityEpoch_;
   }
+  raw->activeInHierarchy_ = !raw->removed_ && (!raw->parent_ || raw->parent_->activeInHierarchy_);
   return raw;
 }
 
@@ -123,30 +123,46 @@ void Scene::StartRoutine(Component* owner, Routine r) {
 }
 
 void Scene::StartPending() {
-  // Only what was pending when the pass began: components added during Start wait a frame.
-  std::vector<Component*> batch;
-  batch.swap(pendingStart_);
-  std::vector<Component*> notReady;
-  for (Component* c : batch) {
+  // Only what was pending when the pass began: components added during Start wait a frame. The
+  // ones not ready yet (switched off, on an inactive object) stay at the front, in order; by index,
+  // as a Start may add more.
+  const size_t n = pendingStart_.size();
+  size_t kept = 0;
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = pendingStart_[i];
     if (c->removed_ || c->owner_->removed_) continue;
     if (!c->enabled_ || !c->owner_->ActiveInHierarchy()) {
-      notReady.push_back(c);
+      pendingStart_[kept++] = c;
       continue;
     }
     c->started_ = true;
     running_.push_back(c);
+    updating_.push_back(c);
+    lateUpdating_.push_back(c);
+    drawingGui_.push_back(c);
     Guarded(c, "Start", [c] { c->Start(); });
   }
-  pendingStart_.insert(pendingStart_.begin(), notReady.begin(), notReady.end());
+  pendingStart_.erase(pendingStart_.begin() + static_cast<long>(kept),
+                      pendingStart_.begin() + static_cast<long>(n));
+}
+
+// One pass over `list` (those added during it wait for the next); the ones that turned out to
+// have no work in this pass leave it.
+template <class Call>
+void Scene::Pass(std::vector<Component*>& list, bool Component::*idle, const char* what, Call call) {
+  const size_t n = list.size();
+  bool anyIdle = false;
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = list[i];
+    if (c->removed_ || !c->enabled_ || !c->owner_->ActiveInHierarchy()) continue;
+    Guarded(c, what, [&] { call(c); });
+    anyIdle = anyIdle || c->*idle;
+  }
+  if (anyIdle) std::erase_if(list, [idle](Component* c) { return c->*idle; });
 }
 
 void Scene::UpdateAll() {
-  const size_t n = running_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = running_[i];
-    if (c->removed_ || !c->enabled_ || !c->owner_->ActiveInHierarchy()) continue;
-    Guarded(c, "Update", [c] { c->Update(); });
-  }
+  Pass(updating_, &Component::noUpdate_, "Update", [](Component* c) { c->Update(); });
 }
 
 void Scene::TickRoutines() {
@@ -166,21 +182,11 @@ void Scene::StepSystems() {
 }
 
 void Scene::LateUpdateAll() {
-  const size_t n = running_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = running_[i];
-    if (c->removed_ || !c->enabled_ || !c->owner_->ActiveInHierarchy()) continue;
-    Guarded(c, "LateUpdate", [c] { c->LateUpdate(); });
-  }
+  Pass(lateUpdating_, &Component::noLateUpdate_, "LateUpdate", [](Component* c) { c->LateUpdate(); });
 }
 
 void Scene::GuiPass() {
-  const size_t n = running_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = running_[i];
-    if (c->removed_ || !c->enabled_ || !c->owner_->ActiveInHierarchy()) continue;
-    Guarded(c, "OnGui", [c] { c->OnGui(); });
-  }
+  Pass(drawingGui_, &Component::noGui_, "OnGui", [](Component* c) { c->OnGui(); });
 }
 
 void Scene::Cleanup() {
@@ -204,7 +210,8 @@ void Scene::Cleanup() {
   // Nothing live may keep a parent that is about to be freed.
   for (auto& o : objects_)
     if (!o->removed_ && o->parent_ && o->parent_->removed_) o->RemoveSubtree();
-  std::erase_if(running_, [](Component* c) { return c->removed_; });
+  for (auto* list : {&running_, &updating_, &lateUpdating_, &drawingGui_})
+    std::erase_if(*list, [](Component* c) { return c->removed_; });
   std::erase_if(pendingStart_, [](Component* c) { return c->removed_; });
   for (auto& [kind, list] : lists_)
     if (std::erase_if(list, [](Component* c) { return c->removed_; }) > 0) ++listRevision_;
@@ -227,6 +234,9 @@ void Scene::EndAll() {
   for (auto* r : std::vector<SceneObject*>(roots_)) r->RemoveSubtree();
   pendingStart_.clear();
   running_.clear();
+  updating_.clear();
+  lateUpdating_.clear();
+  drawingGui_.clear();
   delayed_.clear();
   lists_.clear();
   ++listRevision_;

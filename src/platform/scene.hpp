@@ -189,6 +189,9 @@ class Scene {
     int64_t startedFrame;
   };
 
+  template <class Call>
+  static void Pass(std::vector<Component*>& list, bool Component::*idle, const char* what, Call call);
+
   Engine* engine_;
   std::string name_;
   SceneEnvironment environment_;
@@ -196,6 +199,8 @@ class Scene {
   std::vector<SceneObject*> roots_;
   std::vector<Component*> pendingStart_;  // added, not yet started
   std::vector<Component*> running_;       // started, in start order
+  // The started ones that have work in each pass, in start order.
+  std::vector<Component*> updating_, lateUpdating_, drawingGui_;
   std::vector<PendingDestroy> delayed_;
   std::vector<RunningRoutine> routines_;
   std::unordered_map<std::type_index, std::unique_ptr<SceneSystem>> systems_;
@@ -205,7 +210,6 @@ class Scene {
   uint64_t listRevision_ = 1;
   uint64_t serial_;
   bool anyRemoved_ = false;
-  uint64_t activityEpoch_ = 1;  // see SceneObject::ActiveInHierarchy
   bool ending_ = false;
 
   friend class SceneObject;

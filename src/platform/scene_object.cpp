@@ -9,18 +9,18 @@ namespace gr {
 SceneObject::SceneObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {}
 SceneObject::~SceneObject() = default;
 
-bool SceneObject::ActiveInHierarchy() const {
-  if (activeStamp_ == scene_->activityEpoch_) return activeCached_;
-  bool active = active_ && !removed_ && (!parent_ || parent_->ActiveInHierarchy());
-  activeCached_ = active;
-  activeStamp_ = scene_->activityEpoch_;
-  return active;
-}
-
 void SceneObject::SetActive(bool active) {
   if (active == active_) return;
   active_ = active;
-  ++scene_->activityEpoch_;
+  RefreshActivity();
+}
+
+// Only a change travels down: below an object whose activity stayed, nothing changed either.
+void SceneObject::RefreshActivity() {
+  const bool now = active_ && !removed_ && (!parent_ || parent_->activeInHierarchy_);
+  if (now == activeInHierarchy_) return;
+  activeInHierarchy_ = now;
+  for (SceneObject* c : children_) c->RefreshActivity();
 }
 
 Mat4 SceneObject::WorldMatrix() const {
@@ -73,11 +73,11 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
     roots.erase(std::remove(roots.begin(), roots.end(), this), roots.end());
   }
   parent_ = parent;
-  ++scene_->activityEpoch_;
   if (parent_)
     parent_->children_.push_back(this);
   else
     scene_->roots_.push_back(this);
+  RefreshActivity();
   if (keepWorld) {
     SetPosition(pos);
     SetRotation(rot);
@@ -153,7 +153,7 @@ void SceneObject::Destroy(double delaySeconds) {
 void SceneObject::RemoveSubtree() {
   if (removed_) return;
   removed_ = true;
-  ++scene_->activityEpoch_;
+  activeInHierarchy_ = false;
   for (auto& c : components_)
     if (!c->removed_) {
       c->removed_ = true;

@@ -34,7 +34,7 @@ class SceneObject final : public Object {
   /// The object's own active flag.
   bool ActiveSelf() const { return active_; }
   /// Active itself and every ancestor active: only then do its components run and does it draw.
-  bool ActiveInHierarchy() const;
+  bool ActiveInHierarchy() const { return activeInHierarchy_; }
   void SetActive(bool active);
 
   // --- transform (world unless named Local; rotations are quaternions)
@@ -138,14 +138,14 @@ class SceneObject final : public Object {
   friend class Scene;
   void Attach(std::shared_ptr<Component> c);
   void RemoveSubtree();
+  void RefreshActivity();
 
   Scene* scene_;
   std::string name_;
   bool active_ = true;
-  // ActiveInHierarchy is asked for every component on every pass: cached until any object's
-  // activity, parent or removal changes (the scene's activity epoch).
-  mutable uint64_t activeStamp_ = 0;
-  mutable bool activeCached_ = false;
+  // ActiveInHierarchy is asked for every component on every pass: kept up to date by whatever
+  // changes it (the object's or an ancestor's flag, its parent, its removal).
+  bool activeInHierarchy_ = true;
   Vec3 localPosition_{0.0f};
   Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 localScale_{1.0f};
@@ -153,5 +153,16 @@ class SceneObject final : public Object {
   std::vector<SceneObject*> children_;
   std::vector<std::shared_ptr<Component>> components_;
 };
+
+/// The `T` on `object`, for a lookup made every frame: the one `cache` holds while it lives on
+/// that object, else a fresh lookup (kept in `cache`); nullptr without an object or a `T`.
+template <class T>
+T* CachedComponent(Ref<T>& cache, SceneObject* object) {
+  if (!object) return nullptr;
+  if (T* t = cache.Get(); t && &t->Owner() == object) return t;
+  T* t = object->GetComponent<T>();
+  cache = t;
+  return t;
+}
 
 }  // namespace gr

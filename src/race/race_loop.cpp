@@ -17,17 +17,10 @@
 
 namespace gr {
 
-namespace {
-LapCounter* CounterOf(const Ref<SceneObject>& car) {
-  SceneObject* o = car.Get();
-  return o ? o->GetComponent<LapCounter>() : nullptr;
+bool RaceManager::Shown::Same(const TextLabel& l, std::array<float, 4> v) const {
+  // Also when something else wrote the label in between.
+  return label == &l && values == v && l.text == text;
 }
-
-TextLabel* LabelOf(const Ref<SceneObject>& object) {
-  SceneObject* o = object.Get();
-  return o ? o->GetComponent<TextLabel>() : nullptr;
-}
-}  // namespace
 
 void RaceManager::Update() {
   if (!RaceManagerObject) RaceManagerObject = this;
@@ -39,9 +32,10 @@ void RaceManager::Update() {
 void RaceManager::UpdateStandings() {
   std::vector<LapCounter*>& ranked = standings;
   ranked.clear();
-  for (auto& car : Opponents)
-    if (LapCounter* c = CounterOf(car)) ranked.push_back(c);
-  LapCounter* player = CounterOf(Player);
+  opponentCounters.resize(Opponents.size());
+  for (size_t i = 0; i < Opponents.size(); ++i)
+    if (LapCounter* c = CachedComponent(opponentCounters[i], Opponents[i].Get())) ranked.push_back(c);
+  LapCounter* player = CachedComponent(playerCounter, Player.Get());
   if (player) ranked.push_back(player);
   // Stable: on equal angles the collection order stands, so opponents rank ahead of the player.
   std::stable_sort(ranked.begin(), ranked.end(), [](const LapCounter* a, const LapCounter* b) {
@@ -55,23 +49,32 @@ void RaceManager::UpdateStandings() {
 
 void RaceManager::UpdateReadouts() {
   SceneObject* player = Player.Get();
-  VehicleDrive* drive = player ? player->GetComponent<VehicleDrive>() : nullptr;
+  VehicleDrive* drive = CachedComponent(playerDrive, player);
   const float speed = drive ? drive->CurrentSpeed() : 0.0f;
 
   if (SceneObject* needle = Speedometer.Get())
     needle->SetLocalRotation(AngleAxis(-speed, Vec3(0.0f, 0.0f, 1.0f)));
 
-  if (TextLabel* label = LabelOf(SpeedText)) {
+  if (TextLabel* label = CachedComponent(speedLabel, SpeedText.Get())) {
     // Truncated towards zero; a speed no int holds is no speed worth showing.
     const int shown = std::fabs(speed) < 1e9f ? static_cast<int>(speed) : 0;
-    label->text = fmt::format("{0} {1}", shown, kphText);
+    const std::array<float, 4> key{static_cast<float>(shown), 0.0f, 0.0f, 0.0f};
+    if (!shownSpeed.Same(*label, key)) {
+      label->text = fmt::format("{0} {1}", shown, kphText);
+      shownSpeed = {label, label->text, key};
+    }
   }
 
-  LapCounter* counter = CounterOf(Player);
-  if (TextLabel* label = LabelOf(LapPositionText); label && counter) {
+  LapCounter* counter = CachedComponent(playerCounter, player);
+  if (TextLabel* label = CachedComponent(lapPositionLabel, LapPositionText.Get()); label && counter) {
     const float lap = std::min(std::trunc(counter->TrackedPathAngle / 360.0f) + 1.0f, counter->LapsToDo);
-    label->text = fmt::format("{5} {0}/{1}{2}{6} {3}/{4}", lap, counter->LapsToDo, "\n", playerPosition,
-                              rankedCount, lapText, positionText);
+    const std::array<float, 4> key{lap, counter->LapsToDo, static_cast<float>(playerPosition),
+                                   static_cast<float>(rankedCount)};
+    if (!shownLapPosition.Same(*label, key)) {
+      label->text = fmt::format("{5} {0}/{1}{2}{6} {3}/{4}", lap, counter->LapsToDo, "\n", playerPosition,
+                                rankedCount, lapText, positionText);
+      shownLapPosition = {label, label->text, key};
+    }
   }
 }
 

@@ -27,6 +27,8 @@ namespace gr {
 class SceneObject;
 class WaypointRoute;
 class LapCounter;
+class VehicleDrive;
+class TextLabel;
 
 class RaceManager : public Component, public LiveRace {
  public:
@@ -147,6 +149,19 @@ class RaceManager : public Component, public LiveRace {
   int playerPosition = 0;
   int rankedCount = 0;
   std::vector<LapCounter*> standings;  // kept between frames so ranking allocates nothing
+  // Looked up once, not every frame.
+  std::vector<Ref<LapCounter>> opponentCounters;
+  Ref<LapCounter> playerCounter;
+  Ref<VehicleDrive> playerDrive;
+  Ref<TextLabel> speedLabel, lapPositionLabel;
+  // What the read-outs show: their texts are made again only when it changes.
+  struct Shown {
+    const TextLabel* label = nullptr;
+    std::string text;
+    std::array<float, 4> values{};
+    bool Same(const TextLabel& l, std::array<float, 4> v) const;
+  };
+  Shown shownSpeed, shownLapPosition;
 };
 
 }  // namespace gr

@@ -5,9 +5,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -495,6 +497,50 @@ TEST_F(InProcessWindow, MergedDrawingShowsWhatDrawingEachRendererOnItsOwnShows) 
     gantry->SetActive(true);
     CarPainter::Paint(CarModel::Vaz2107, *player, CarColor::Red);
   }
+}
+
+TEST_F(InProcessWindow, LinkedProgramsComeFromTheCacheAndABadEntryIsBuiltAndWrittenAgain) {
+  RegisterRenderTestScene(*engine);
+  Open(kRenderTestScene);
+  const std::filesystem::path folder = WindowTest::Temp("programs");
+  std::filesystem::remove_all(folder);
+  struct Clean {
+    std::filesystem::path f;
+    ~Clean() { std::filesystem::remove_all(f); }
+  } clean{folder};
+  auto init = [&] {
+    Renderer r(RenderOptions{.programCacheFolder = folder.string()});
+    std::string err;
+    EXPECT_TRUE(r.Init(ShaderDialect::Desktop330, &err)) << err;
+    const ProgramCache programs = r.Programs();
+    r.Shutdown();
+    return programs;
+  };
+  ProgramCache first = init();
+  if (!first.Usable()) GTEST_SKIP() << "this driver keeps no program binaries";
+  EXPECT_EQ(first.Loaded(), 0);
+  EXPECT_EQ(first.Stored(), 5) << "every program built once and stored";
+  ProgramCache second = init();
+  EXPECT_EQ(second.Loaded(), 5);
+  EXPECT_EQ(second.Stored(), 0);
+
+  // Damage: a cut file, garbage, another program's file under this name, an empty file. Each is
+  // ignored, built anew and written again; the next start takes all of them from the cache.
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) files.push_back(e.path());
+  ASSERT_EQ(files.size(), 5u);
+  std::sort(files.begin(), files.end());
+  std::filesystem::resize_file(files[0], std::filesystem::file_size(files[0]) / 2);
+  { std::ofstream(files[1], std::ios::binary | std::ios::trunc) << "not a program at all"; }
+  std::filesystem::copy_file(files[3], files[2], std::filesystem::copy_options::overwrite_existing);
+  { std::ofstream(files[4], std::ios::binary | std::ios::trunc); }
+  ProgramCache repaired = init();
+  EXPECT_EQ(repaired.Loaded(), 1);
+  EXPECT_EQ(repaired.Stored(), 4);
+  EXPECT_EQ(init().Loaded(), 5);
+  // The window finds the same folder beside its settings; a run with the settings in memory keeps
+  // nothing.
+  EXPECT_TRUE(window->GetRenderer().Options().programCacheFolder.empty());
 }
 
 }  // namespace

@@ -71,6 +71,64 @@ TEST(WaypointRoute, WindowedSearchDoesNotJumpWhereTheLoopPassesNearItself) {
   EXPECT_NEAR(next, inbound + 2 * L + 2.0f, 0.5f);
 }
 
+TEST(WaypointRoute, NearestSearchIsTheSameAsTryingEverySegment) {
+  // A long wiggly loop that passes near itself, with a hill: about 2 km of 1 m segments.
+  VehicleWorld w;
+  std::vector<Vec3> pts;
+  for (int i = 0; i < 120; ++i) {
+    const float a = glm::two_pi<float>() * static_cast<float>(i) / 120.0f;
+    const float r = 300.0f + 60.0f * std::sin(7.0f * a);
+    pts.emplace_back(r * std::sin(a), 20.0f * std::sin(3.0f * a), r * std::cos(a));
+  }
+  WaypointRoute* route = w.AddRoute(pts);
+  const std::vector<Vec3>& s = route->Samples();
+  const size_t n = s.size();
+  const float spacing = route->Length() / static_cast<float>(n);
+  // Every segment of the window, in order, the first at the least distance.
+  auto everySegment = [&](const Vec3& p, float from, float back, float ahead) {
+    const long k0 = static_cast<long>(std::floor((from - back) / spacing));
+    const long k1 =
+        std::min(static_cast<long>(std::ceil((from + ahead) / spacing)), k0 + static_cast<long>(n));
+    long bestK = k0;
+    float bestT = 0.0f, bestD2 = INFINITY;
+    for (long k = k0; k < k1; ++k) {
+      const size_t i =
+          static_cast<size_t>(((k % static_cast<long>(n)) + static_cast<long>(n)) % static_cast<long>(n));
+      const Vec3 a = s[i], ab = s[(i + 1) % n] - a, ap = p - a;
+      const float len2 = glm::dot(ab, ab);
+      const float t = len2 > 0.0f ? std::clamp(glm::dot(ap, ab) / len2, 0.0f, 1.0f) : 0.0f;
+      const Vec3 off = ap - t * ab;
+      if (glm::dot(off, off) < bestD2) {
+        bestD2 = glm::dot(off, off);
+        bestK = k;
+        bestT = t;
+      }
+    }
+    return std::clamp((static_cast<float>(bestK) + bestT) * spacing, from - back, from + ahead);
+  };
+  uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / 16777216.0f;
+  };
+  const float L = route->Length();
+  for (int trial = 0; trial < 400; ++trial) {
+    // On the road, off to the side, far out in the fields, high above, and on the sample points.
+    const float along = next() * L;
+    Vec3 p = route->PointAt(along).position;
+    if (trial % 4 == 1) p += Vec3(next() * 40.0f - 20.0f, 0.0f, next() * 40.0f - 20.0f);
+    if (trial % 4 == 2) p = Vec3(next() * 2000.0f - 1000.0f, next() * 50.0f, next() * 2000.0f - 1000.0f);
+    if (trial % 4 == 3) p = s[static_cast<size_t>(next() * static_cast<float>(n)) % n];
+    EXPECT_EQ(route->NearestDistance(p, 0.0f, 0.0f, L), everySegment(p, 0.0f, 0.0f, L)) << trial;
+    // Windows: a car's, a long one and one past the loop's length, counted on from a later lap.
+    const float from = along + L * static_cast<float>(trial % 3);
+    EXPECT_EQ(route->NearestDistance(p, from, 6.0f, 15.0f), everySegment(p, from, 6.0f, 15.0f)) << trial;
+    EXPECT_EQ(route->NearestDistance(p, from, 300.0f, 500.0f), everySegment(p, from, 300.0f, 500.0f))
+        << trial;
+    EXPECT_EQ(route->NearestDistance(p, from, L, L), everySegment(p, from, L, L)) << trial;
+  }
+}
+
 TEST(RouteTracker, TargetNamedAtStartAndLeadsByLookAhead) {
   VehicleWorld w;
   w.AddGround();

@@ -24,7 +24,6 @@
 #include "localisation/localizer.hpp"
 #include "menu/menu_script.hpp"
 #include "menu/touch_layout_options.hpp"
-#include "platform/blob_shadow.hpp"
 #include "platform/draw_group.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
@@ -105,11 +104,10 @@ SceneObject* ShowroomCar(Scene& s, CarModel model, SceneObject* showcase) {
   SceneObject* car =
       s.Instantiate(MakeCarTemplate(model, CarTemplateKind::Traffic), {0, 0, 0}, Quat(1, 0, 0, 0));
   if (!car) return nullptr;
-  // Its drawing stays: the merged mesh and the blob.
+  // It stays one merged mesh; the plinth is its ground, so it has no blob of its own.
   std::vector<Component*> parts;
   for (const auto& c : car->AllComponents())
-    if (c.get() != car->GetComponent<DrawGroup>() && c.get() != car->GetComponent<BlobShadow>())
-      parts.push_back(c.get());
+    if (c.get() != car->GetComponent<DrawGroup>()) parts.push_back(c.get());
   for (Component* c : parts) car->RemoveComponent(c);
   car->SetParent(showcase, false);
   // Three-quarter view from the camera's side (the director turns it from there), wheels on the

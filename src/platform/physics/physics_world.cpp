@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine.hpp"
 #include "platform/game_time.hpp"
 #include "platform/log.hpp"
 #include "platform/physics/collider.hpp"
@@ -333,8 +334,7 @@ void GatherColliders(SceneObject& o, bool root, std::vector<Collider*>& out) {
 
 // --- set-up and tear-down
 
-PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<Impl>()) {
-  (void)scene;
+PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<Impl>()), scene_(&scene) {
   Impl& m = *impl_;
   m.config = std::make_unique<btDefaultCollisionConfiguration>();
   m.dispatcher = std::make_unique<btCollisionDispatcher>(m.config.get());
@@ -470,6 +470,8 @@ void PhysicsWorld::SyncToObjects() {
     e.lastPos = e.object->Position();
     e.lastRot = e.object->Rotation();
   }
+  // Wheels turn and blobs follow the ground only where a window shows them.
+  if (!scene_->GetEngine().Drawn()) return;
   for (auto& v : m.vehicles)
     if (v->vehicle && v->chassis->inWorld) v->controller->AfterSteps(*v);
 }

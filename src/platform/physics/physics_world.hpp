@@ -98,6 +98,7 @@ class PhysicsWorld final : public SceneSystem {
   void SyncToObjects();
 
   std::unique_ptr<Impl> impl_;
+  Scene* scene_;
   double accumulator_ = 0.0;
   int64_t stepCount_ = 0;
 };

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+#include "platform/render/program_cache.hpp"
+
 namespace gr {
 namespace {
 
@@ -47,11 +49,23 @@ GLuint Compile(GLenum stage, const std::string& text, std::string* error, std::s
 GlProgram::~GlProgram() { Release(); }
 
 bool GlProgram::Build(ShaderDialect dialect, const ShaderBodies& bodies, std::string* error,
-                      std::string_view defines) {
+                      std::string_view defines, ProgramCache* cache) {
   Release();
-  GLuint vs = Compile(GL_VERTEX_SHADER, ShaderText(dialect, bodies.vertex, defines), error, bodies.name);
+  const std::string vertex = ShaderText(dialect, bodies.vertex, defines);
+  const std::string fragment = ShaderText(dialect, bodies.fragment, defines);
+  const bool cached = cache && cache->Usable();
+  const uint64_t key = cached ? cache->Key(vertex, fragment) : 0;
+  if (cached) {
+    GLuint p = glCreateProgram();
+    if (cache->Load(key, p)) {
+      id_ = p;
+      return true;
+    }
+    glDeleteProgram(p);
+  }
+  GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error, bodies.name);
   if (!vs) return false;
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, ShaderText(dialect, bodies.fragment, defines), error, bodies.name);
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error, bodies.name);
   if (!fs) {
     glDeleteShader(vs);
     return false;
@@ -59,6 +73,7 @@ bool GlProgram::Build(ShaderDialect dialect, const ShaderBodies& bodies, std::st
   GLuint p = glCreateProgram();
   glAttachShader(p, vs);
   glAttachShader(p, fs);
+  if (cached) glProgramParameteri(p, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
   glLinkProgram(p);
   glDeleteShader(vs);
   glDeleteShader(fs);
@@ -70,6 +85,7 @@ bool GlProgram::Build(ShaderDialect dialect, const ShaderBodies& bodies, std::st
     return false;
   }
   id_ = p;
+  if (cached) cache->Store(key, p);
   return true;
 }
 

@@ -9,6 +9,8 @@
 
 namespace gr {
 
+class ProgramCache;
+
 class GlProgram {
  public:
   GlProgram() = default;
@@ -17,8 +19,9 @@ class GlProgram {
   GlProgram& operator=(const GlProgram&) = delete;
 
   /// Compiles and links; false with the compiler's log in `error`. Needs a current GL context.
+  /// With a cache, a stored binary of the same source is taken instead, and a new build stored.
   bool Build(ShaderDialect dialect, const ShaderBodies& bodies, std::string* error,
-             std::string_view defines = {});
+             std::string_view defines = {}, ProgramCache* cache = nullptr);
   /// Deletes the program (the context must still be current).
   void Release();
   uint32_t Id() const { return id_; }

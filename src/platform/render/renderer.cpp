@@ -214,10 +214,13 @@ Renderer::~Renderer() {
 }
 
 bool Renderer::BuildPrograms(std::string* error) {
-  if (!litTextured_.program.Build(dialect_, LitShader(), error, "#define GR_TEXTURED 1\n") ||
-      !litPlain_.program.Build(dialect_, LitShader(), error) ||
-      !depth_.Build(dialect_, DepthShader(), error) || !sky_.Build(dialect_, SkyShader(), error) ||
-      !blob_.Build(dialect_, BlobShader(), error))
+  programCache_ = ProgramCache(options_.programCacheFolder);
+  ProgramCache* cache = &programCache_;
+  if (!litTextured_.program.Build(dialect_, LitShader(), error, "#define GR_TEXTURED 1\n", cache) ||
+      !litPlain_.program.Build(dialect_, LitShader(), error, {}, cache) ||
+      !depth_.Build(dialect_, DepthShader(), error, {}, cache) ||
+      !sky_.Build(dialect_, SkyShader(), error, {}, cache) ||
+      !blob_.Build(dialect_, BlobShader(), error, {}, cache))
     return false;
   for (LitProgram* lit : {&litTextured_, &litPlain_}) {
     const GlProgram& p = lit->program;

@@ -24,6 +24,7 @@
 #include "platform/render/frustum.hpp"
 #include "platform/render/gl_program.hpp"
 #include "platform/render/mesh_merge.hpp"
+#include "platform/render/program_cache.hpp"
 #include "platform/render/shader_sources.hpp"
 
 namespace gr {
@@ -54,6 +55,8 @@ struct RenderOptions {
   /// Side of the square areas static scenery is merged into, world units: larger areas mean
   /// fewer calls, smaller ones that more of what is out of view is culled.
   float staticCellSize = 250.0f;
+  /// Where linked shader programs are kept between runs (empty: nowhere).
+  std::string programCacheFolder;
 };
 
 /// What the last frame drew.
@@ -111,6 +114,8 @@ class Renderer {
   void Render(Scene& scene, int width, int height);
 
   RenderOptions& Options() { return options_; }
+  /// The programs of the last Init: how many came from the cache and went into it.
+  const ProgramCache& Programs() const { return programCache_; }
   const RenderStats& Stats() const { return stats_; }
   /// The camera of the last frame: found, its matrices and position (world labels use these).
   bool HasCamera() const { return hasCamera_; }
@@ -171,6 +176,7 @@ class Renderer {
 
   RenderOptions options_;
   ShaderDialect dialect_ = ShaderDialect::Desktop330;
+  ProgramCache programCache_;
   bool initialised_ = false;
   // Lit meshes with and without a texture; the plain one skips the fetch.
   LitProgram litTextured_, litPlain_;

@@ -47,6 +47,8 @@ void WaypointRoute::Build() const {
   samples_.clear();
   directions_.clear();
   curvature_.clear();
+  blockCenter_.clear();
+  blockRadius_.clear();
   length_ = 0.0f;
 
   std::vector<Vec3> pts;
@@ -104,6 +106,19 @@ void WaypointRoute::Build() const {
     const Vec3 d = samples_[(k + 1) % count] - samples_[(k + count - 1) % count];
     directions_[k] = glm::length(d) > 1e-6f ? glm::normalize(d) : Vec3(0.0f, 0.0f, 1.0f);
   }
+  blockCenter_.clear();
+  blockRadius_.clear();
+  for (size_t b = 0; b * kBlock < count; ++b) {
+    // The block's segments end at the first sample of the next block (or the loop's start).
+    const size_t first = b * kBlock, last = std::min(first + kBlock, count);
+    Vec3 c(0.0f);
+    for (size_t k = first; k <= last; ++k) c += samples_[k % count];
+    c /= static_cast<float>(last - first + 1);
+    float r = 0.0f;
+    for (size_t k = first; k <= last; ++k) r = std::max(r, glm::length(samples_[k % count] - c));
+    blockCenter_.push_back(c);
+    blockRadius_.push_back(r);
+  }
   // Turn over about +-3 m, so single samples' noise does not read as a corner.
   const int w = std::max(1, static_cast<int>(std::lround(3.0f / spacing_)));
   curvature_.resize(count);
@@ -154,10 +169,42 @@ float WaypointRoute::NearestDistance(const Vec3& position, float from, float bac
   const long k0 = static_cast<long>(std::floor((from - back) / spacing_));
   const long k1 =
       std::min(static_cast<long>(std::ceil((from + ahead) / spacing_)), k0 + static_cast<long>(n));
+  const long block = static_cast<long>(kBlock);
+
+  // The result is the first segment of the window at the least distance. A block whose sphere
+  // lies farther than some point already known cannot hold it, and is passed over: first against
+  // the farthest point of the nearest whole block in the window, then against the best so far.
+  // The margins keep rounding from ever passing over a block that holds a nearer point.
+  auto sphereGap = [&](size_t b, float& nearest, float& farthest) {
+    const float d = glm::length(position - blockCenter_[b]);
+    const float r = blockRadius_[b] * 1.0001f + 1e-3f;
+    nearest = std::max(0.0f, d - r);
+    farthest = d + r;
+  };
+  const bool blocks = k1 - k0 > 4 * block;
+  float bound2 = INFINITY;
+  if (k1 - k0 >= static_cast<long>(n))
+    for (size_t b = 0; (b + 1) * kBlock <= n; ++b) {
+      float nearest, farthest;
+      sphereGap(b, nearest, farthest);
+      bound2 = std::min(bound2, farthest * farthest);
+    }
+
   long bestK = k0;
   float bestT = 0.0f, bestD2 = INFINITY;
   size_t i = static_cast<size_t>(Mod(k0, n));
   for (long k = k0; k < k1; ++k) {
+    if (blocks && i % kBlock == 0 && k + block <= k1 && i + kBlock <= n) {
+      float nearest, farthest;
+      sphereGap(i / kBlock, nearest, farthest);
+      const float near2 = nearest * nearest;
+      if (near2 > bound2 || near2 >= bestD2) {
+        k += block - 1;
+        i += kBlock;
+        if (i >= n) i -= n;
+        continue;
+      }
+    }
     const size_t j = i + 1 == n ? 0 : i + 1;
     const Vec3& a = samples_[i];
     const Vec3 ab = samples_[j] - a;

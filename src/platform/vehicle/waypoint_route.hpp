@@ -54,6 +54,11 @@ class WaypointRoute : public Component {
   mutable std::vector<Vec3> samples_;
   mutable std::vector<Vec3> directions_;  // unit tangent at each sample
   mutable std::vector<float> curvature_;  // 1/m at each sample
+  // Spheres around blocks of kBlock segments (block b: segments b * kBlock on), so a search can
+  // pass over a block that cannot hold a nearer point.
+  static constexpr size_t kBlock = 16;
+  mutable std::vector<Vec3> blockCenter_;
+  mutable std::vector<float> blockRadius_;
   mutable float length_ = 0.0f;
   mutable float spacing_ = kSampleSpacing;
   mutable bool built_ = false;

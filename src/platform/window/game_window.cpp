@@ -15,6 +15,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -213,6 +214,13 @@ bool GameWindow::Open(const WindowOptions& options, std::string* error) {
   Close();
   options_ = options;
   renderer_.Options() = options.render;
+  // Linked shader programs are kept beside the settings, so the next start need not build them.
+  if (renderer_.Options().programCacheFolder.empty()) {
+    const std::string settings = engine_.SettingsPath();
+    if (settings != ":memory:")
+      renderer_.Options().programCacheFolder =
+          std::filesystem::path(settings).parent_path().append("shader-cache").string();
+  }
   showFrameTimes_ = options.showFrameTimes;
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
