@@ -460,7 +460,9 @@ TEST_F(InProcessWindow, MergedDrawingShowsWhatDrawingEachRendererOnItsOwnShows) 
   // The window's renderer merges and keeps its merged meshes from frame to frame; a second one
   // in the same context draws every renderer on its own.
   Renderer& merging = window->GetRenderer();
-  Renderer single(RenderOptions{.merge = false});
+  RenderOptions unmerged;
+  unmerged.merge = false;
+  Renderer single(unmerged);
   std::string err;
   ASSERT_TRUE(single.Init(ShaderDialect::Desktop330, &err)) << err;
   struct Release {
