@@ -8,6 +8,7 @@
 #   bash tools/setup.sh release    install, build the game alone optimised (build-release/, Release), warnings as errors
 #   bash tools/setup.sh install    install, build (build/), install into a temporary prefix, validate the
 #                                  desktop files and run the installed game from it
+#   bash tools/setup.sh format     check that every C++ file is formatted as .clang-format says
 #   bash tools/setup.sh web        install, build the browser version (build-web/) and serve it on 127.0.0.1
 #   bash tools/setup.sh web-test   ... and play it in headless Chromium instead (tests/web/browser_test.py)
 set -euo pipefail
@@ -164,15 +165,25 @@ case "$mode" in
     grep -q "game data: $tmp/moved/share/garage-racer\$" "$tmp/err" || { cat "$tmp/err" >&2; say "the installed game took its data from elsewhere"; exit 1; }
     say "installed, validated, and the installed game raced from $tmp/moved ($(grep -c . "$tmp/out") results)"
     ;;
+  format)
+    install_packages
+    # The files git knows, so that build folders and scratch files are left out.
+    mapfile -t files < <(git ls-files '*.cpp' '*.hpp' '*.h')
+    if ! clang-format --dry-run --Werror "${files[@]}"; then
+      say "run clang-format -i on the files above"
+      exit 1
+    fi
+    say "all ${#files[@]} C++ files are formatted"
+    ;;
   web | web-test)
     source tools/web.sh
     web_main "$mode" "$@"
     ;;
   -h | --help | help)
-    sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'
     ;;
   *)
-    say "unknown step \"$mode\"; use play, test, sanitize, release, install, web or web-test (or nothing to just build)"
+    say "unknown step \"$mode\"; use play, test, sanitize, release, install, format, web or web-test (or nothing to just build)"
     exit 2
     ;;
 esac

@@ -93,6 +93,17 @@ void AddWindowOptions(CLI::App& app, AppOptions&) {
       ->check(CLI::IsMember({"map", "blob", "off"}).description(""))
       ->type_name("map|blob|off");
   app.add_option_function<std::string>(
+         "--quality",
+         [&c](const std::string& level) {
+           c.window.qualityChosen = true;
+           c.drawingOptions.push_back("--quality");
+           c.window.render.quality = level == "light" ? RenderQuality::Light : RenderQuality::Full;
+         },
+         "picture quality: full (shadow map, particles, exact colours) or light (blob shadows, fewer "
+         "particles); default full, light on software GL")
+      ->check(CLI::IsMember({"full", "light"}).description(""))
+      ->type_name("full|light");
+  app.add_option_function<std::string>(
          "--screenshot",
          [&c](const std::string& path) { c.screenshot = NonEmptyValue("--screenshot", path, "a file path"); },
          "write the last frame as a PNG file and exit (with --frames N: after N frames; default 30)")

@@ -106,7 +106,11 @@ void RaceAudio::Update() {
     bool jumped = haveLast_ && glm::distance(here, lastPosition_) > 8.0f;
     if (haveLast_ && !jumped && !body->IsKinematic()) {
       float dv = glm::length(v - lastVelocity_);
-      if (dv > 4.0f) mixer->PlayThump(std::min(1.0f, dv / 15.0f));
+      // A hard hit (the one that shakes the camera) crunches; a knock thumps.
+      if (dv > 6.0f)
+        mixer->PlayCrash(std::min(1.0f, (dv - 3.0f) / 15.0f));
+      else if (dv > 4.0f)
+        mixer->PlayThump(std::min(1.0f, dv / 15.0f));
     }
     lastVelocity_ = v;
     lastPosition_ = here;

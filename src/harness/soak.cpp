@@ -264,8 +264,8 @@ class Soak {
       return;
     }
     if (!ClickUntil(*next, [&] { return menu.SelectedCarIndex() == choice_.carIndex; })) {
-      problems_.push_back(fmt::format("Next never selected car {} (at {})", choice_.carIndex,
-                                      menu.SelectedCarIndex()));
+      problems_.push_back(
+          fmt::format("Next never selected car {} (at {})", choice_.carIndex, menu.SelectedCarIndex()));
       return;
     }
     for (size_t i = 0; i < colors->options.size(); ++i)

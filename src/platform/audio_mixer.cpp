@@ -39,6 +39,11 @@ void AudioMixer::PlayThump(float strength) {
   if (oneShots_.size() < 16) oneShots_.push_back({OneShot::Thump, std::clamp(strength, 0.0f, 1.0f), 0});
 }
 
+void AudioMixer::PlayCrash(float strength) {
+  std::lock_guard lock(mutex_);
+  if (oneShots_.size() < 16) oneShots_.push_back({OneShot::Crash, std::clamp(strength, 0.0f, 1.0f), 0});
+}
+
 void AudioMixer::PlayBeep(bool high) {
   std::lock_guard lock(mutex_);
   if (oneShots_.size() < 16) oneShots_.push_back({high ? OneShot::BeepHigh : OneShot::BeepLow, 1.0f, 0});
@@ -92,6 +97,17 @@ void AudioMixer::Mix(float* out, int frames) {
           case OneShot::Thump:
             s += static_cast<float>(std::sin(kTwoPi * 55.0 * t) * std::exp(-t * 18.0)) * o.strength * 0.9f;
             break;
+          case OneShot::Crash: {
+            // A low thud, a burst of noise dying fast, and two clanging partials of sheet metal.
+            noise_ = noise_ * 1664525u + 1013904223u;
+            const double n = static_cast<double>(noise_ >> 8) / 8388608.0 - 1.0;
+            const double body = std::sin(kTwoPi * 42.0 * t) * std::exp(-t * 10.0);
+            const double crunch = n * std::exp(-t * 14.0);
+            const double clang = (std::sin(kTwoPi * 311.0 * t) + 0.7 * std::sin(kTwoPi * 467.0 * t + 1.0)) *
+                                 std::exp(-t * 7.0);
+            s += static_cast<float>(0.9 * body + 0.55 * crunch + 0.18 * clang) * o.strength;
+            break;
+          }
           case OneShot::BeepLow:
           case OneShot::BeepHigh: {
             double freq = o.kind == OneShot::BeepHigh ? 1320.0 : 660.0;

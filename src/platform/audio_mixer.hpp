@@ -33,6 +33,8 @@ class AudioMixer {
   void SetSiren(float volume);
   /// A collision thump, strength 0..1.
   void PlayThump(float strength);
+  /// A hard crash: a crunch of metal over the thump, strength 0..1.
+  void PlayCrash(float strength);
   /// A countdown beep; `high` for the start signal.
   void PlayBeep(bool high);
   void SetMasterVolume(float v);
@@ -49,7 +51,7 @@ class AudioMixer {
 
  private:
   struct OneShot {
-    enum Kind { Thump, BeepLow, BeepHigh } kind;
+    enum Kind { Thump, Crash, BeepLow, BeepHigh } kind;
     float strength;
     int age;  // samples
   };

@@ -460,9 +460,9 @@ TEST_F(InProcessWindow, MergedDrawingShowsWhatDrawingEachRendererOnItsOwnShows) 
   // The window's renderer merges and keeps its merged meshes from frame to frame; a second one
   // in the same context draws every renderer on its own.
   Renderer& merging = window->GetRenderer();
-  RenderOptions unmerged;
-  unmerged.merge = false;
-  Renderer single(unmerged);
+  RenderOptions alone = merging.Options();  // the same quality as the window chose
+  alone.merge = false;
+  Renderer single(alone);
   std::string err;
   ASSERT_TRUE(single.Init(ShaderDialect::Desktop330, &err)) << err;
   struct Release {
@@ -521,25 +521,25 @@ TEST_F(InProcessWindow, LinkedProgramsComeFromTheCacheAndABadEntryIsBuiltAndWrit
   ProgramCache first = init();
   if (!first.Usable()) GTEST_SKIP() << "this driver keeps no program binaries";
   EXPECT_EQ(first.Loaded(), 0);
-  EXPECT_EQ(first.Stored(), 5) << "every program built once and stored";
+  EXPECT_EQ(first.Stored(), 6) << "every program built once and stored";
   ProgramCache second = init();
-  EXPECT_EQ(second.Loaded(), 5);
+  EXPECT_EQ(second.Loaded(), 6);
   EXPECT_EQ(second.Stored(), 0);
 
   // Damage: a cut file, garbage, another program's file under this name, an empty file. Each is
   // ignored, built anew and written again; the next start takes all of them from the cache.
   std::vector<std::filesystem::path> files;
   for (const auto& e : std::filesystem::directory_iterator(folder)) files.push_back(e.path());
-  ASSERT_EQ(files.size(), 5u);
+  ASSERT_EQ(files.size(), 6u);
   std::sort(files.begin(), files.end());
   std::filesystem::resize_file(files[0], std::filesystem::file_size(files[0]) / 2);
   { std::ofstream(files[1], std::ios::binary | std::ios::trunc) << "not a program at all"; }
   std::filesystem::copy_file(files[3], files[2], std::filesystem::copy_options::overwrite_existing);
   { std::ofstream(files[4], std::ios::binary | std::ios::trunc); }
   ProgramCache repaired = init();
-  EXPECT_EQ(repaired.Loaded(), 1);
+  EXPECT_EQ(repaired.Loaded(), 2);
   EXPECT_EQ(repaired.Stored(), 4);
-  EXPECT_EQ(init().Loaded(), 5);
+  EXPECT_EQ(init().Loaded(), 6);
   // The window finds the same folder beside its settings; a run with the settings in memory keeps
   // nothing.
   EXPECT_TRUE(window->GetRenderer().Options().programCacheFolder.empty());

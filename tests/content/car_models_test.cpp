@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -11,8 +12,8 @@
 
 #include "cars/car_painter.hpp"
 #include "cars/emergency_reverse_movement.hpp"
-#include "content/scenes/colour_materials.hpp"
 #include "content/geometry/mesh_builder.hpp"
+#include "content/scenes/colour_materials.hpp"
 #include "platform/engine.hpp"
 #include "platform/mesh.hpp"
 #include "platform/physics/rigid_body.hpp"
@@ -203,15 +204,32 @@ TEST(CarTemplates, PoliceCarHasALightBarForTheSiren) {
   EXPECT_NE(car->FindChild("VAZ2107"), nullptr) << "paintable like any Vaz2107";
 }
 
-TEST(ColourMaterials, SixResourcesWithTheCatalogueColours) {
+// Each paint is unmistakably its catalogue colour: the channels the catalogue value lights lead,
+// the others stay well behind (white and black by brightness), and it is opaque.
+TEST(ColourMaterials, SixResourcesInTheCatalogueColours) {
   RegisterColourMaterials();
-  const std::pair<const char*, Color> expected[] = {
+  const std::pair<const char*, Color> catalogue[] = {
       {"MaterialRed", {1, 0, 0, 1}},   {"MaterialBlue", {0, 0, 1, 1}},  {"MaterialMagenta", {1, 0, 1, 1}},
       {"MaterialWhite", {1, 1, 1, 1}}, {"MaterialBlack", {0, 0, 0, 1}}, {"MaterialGreen", {0, 1, 0, 1}}};
-  for (auto& [name, colour] : expected) {
+  for (auto& [name, colour] : catalogue) {
+    SCOPED_TRACE(name);
     MaterialPtr m = Resources::LoadMaterial(name);
-    ASSERT_NE(m, nullptr) << name;
-    EXPECT_EQ(m->mainColor, colour) << name;
+    ASSERT_NE(m, nullptr);
+    const Color& c = m->mainColor;
+    EXPECT_EQ(c.w, 1.0f);
+    float lit = 1.0f, unlit = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+      if (colour[i] > 0.5f)
+        lit = std::min(lit, c[i]);
+      else
+        unlit = std::max(unlit, c[i]);
+    }
+    if (colour == Color(0, 0, 0, 1)) {
+      EXPECT_LT(unlit, 0.1f);
+    } else {
+      EXPECT_GT(lit, 0.45f);
+      EXPECT_LT(unlit, 0.4f * lit);
+    }
   }
 }
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "content/scenes/colour_materials.hpp"
-#include "harness/headless_race.hpp"
 #include "content/scenes/track_builder.hpp"
+#include "harness/headless_race.hpp"
 #include "platform/engine.hpp"
 
 namespace gr {

@@ -6,10 +6,10 @@
 #include <set>
 #include <string>
 
-#include "content/scenes/colour_materials.hpp"
 #include "content/data/data_file.hpp"
-#include "harness/headless_race.hpp"
+#include "content/scenes/colour_materials.hpp"
 #include "content/scenes/track_builder.hpp"
+#include "harness/headless_race.hpp"
 #include "localisation/localizer.hpp"
 #include "platform/engine.hpp"
 #include "platform/mesh.hpp"

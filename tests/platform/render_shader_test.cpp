@@ -9,7 +9,7 @@
 namespace gr {
 namespace {
 
-const ShaderBodies* kAll[] = {&LitShader(), &DepthShader(), &SkyShader(), &BlobShader()};
+const ShaderBodies* kAll[] = {&LitShader(), &DepthShader(), &SkyShader(), &BlobShader(), &EffectShader()};
 
 TEST(RenderShaders, BodiesUseNoDesktopOnlyConstructs) {
   // Built-ins and qualifiers that GLSL 3.30 has and GLSL ES 3.00 lacks or renamed.

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "content/geometry/mesh_builder.hpp"
 #include "content/data/track_data.hpp"
+#include "content/geometry/mesh_builder.hpp"
 #include "platform/material.hpp"
 
 namespace gr {

@@ -11,13 +11,14 @@ MaterialPtr Make(const char* name, Color c, float gloss, bool emissive = false, 
 }  // namespace
 
 void RegisterColourMaterials() {
-  // Car paint is glossy; the colour values are the catalogue's.
-  Resources::RegisterMaterial("MaterialRed", Make("MaterialRed", {1, 0, 0, 1}, 0.7f));
-  Resources::RegisterMaterial("MaterialBlue", Make("MaterialBlue", {0, 0, 1, 1}, 0.7f));
-  Resources::RegisterMaterial("MaterialMagenta", Make("MaterialMagenta", {1, 0, 1, 1}, 0.7f));
-  Resources::RegisterMaterial("MaterialWhite", Make("MaterialWhite", {1, 1, 1, 1}, 0.7f));
-  Resources::RegisterMaterial("MaterialBlack", Make("MaterialBlack", {0, 0, 0, 1}, 0.7f));
-  Resources::RegisterMaterial("MaterialGreen", Make("MaterialGreen", {0, 1, 0, 1}, 0.7f));
+  // Glossy car paints, each plainly its catalogue colour but as a factory would mix it: a pure
+  // screen red or green looks like a toy once it is lit.
+  Resources::RegisterMaterial("MaterialRed", Make("MaterialRed", {0.80f, 0.07f, 0.05f, 1}, 0.7f));
+  Resources::RegisterMaterial("MaterialBlue", Make("MaterialBlue", {0.08f, 0.22f, 0.66f, 1}, 0.7f));
+  Resources::RegisterMaterial("MaterialMagenta", Make("MaterialMagenta", {0.66f, 0.1f, 0.5f, 1}, 0.7f));
+  Resources::RegisterMaterial("MaterialWhite", Make("MaterialWhite", {0.93f, 0.93f, 0.91f, 1}, 0.7f));
+  Resources::RegisterMaterial("MaterialBlack", Make("MaterialBlack", {0.04f, 0.04f, 0.05f, 1}, 0.75f));
+  Resources::RegisterMaterial("MaterialGreen", Make("MaterialGreen", {0.13f, 0.5f, 0.18f, 1}, 0.7f));
 }
 
 const CarMaterials& GetCarMaterials() {

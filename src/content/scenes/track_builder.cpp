@@ -12,6 +12,7 @@
 #include "content/scenes/car_models.hpp"
 #include "content/scenes/player_controls_hookup.hpp"
 #include "content/scenes/race_ui.hpp"
+#include "content/scenes/track_effects_setup.hpp"
 #include "content/scenes/track_extras.hpp"
 #include "platform/draw_group.hpp"
 #include "platform/engine.hpp"
@@ -319,6 +320,7 @@ void BuildTrackScene(Scene& s, const TrackAssets& assets) {
   TrackContext context{d, g, waypoints, race, race->CarTemplates, traffic, police};
   AddPursuers(s, context);
   AddRespawnPoints(s, context);
+  AddTrackEffects(s, assets.geometry, gantry, rig);
 }
 
 void RegisterTrackScenes(Engine& engine) {

@@ -16,8 +16,10 @@
 
 #include "platform/blob_shadow.hpp"
 #include "platform/draw_group.hpp"
+#include "platform/ground_marks.hpp"
 #include "platform/log.hpp"
 #include "platform/mesh.hpp"
+#include "platform/particle_system.hpp"
 #include "platform/render/procedural_textures.hpp"
 #include "platform/render/view_math.hpp"
 #include "platform/scene.hpp"
@@ -92,6 +94,17 @@ struct Renderer::StaticBatch {
 namespace {
 
 constexpr int kTextureSize = 256;
+// Lamps shine brighter than white, so the filmic curve leaves them bright.
+constexpr float kLampGlow = 1.8f;
+
+// A screen (sRGB) colour in linear terms; alpha stays.
+Color LinearColor(const Color& c) {
+  auto channel = [](float v) {
+    v = std::clamp(v, 0.0f, 1.0f);
+    return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+  };
+  return {channel(c.x), channel(c.y), channel(c.z), c.w};
+}
 // Grid cells along a moving group's longest side in its coarse mesh.
 constexpr int kCoarseCells = 7;
 // The sky's screen quad (rewritten each frame to the part above the horizon).
@@ -214,13 +227,16 @@ Renderer::~Renderer() {
 }
 
 bool Renderer::BuildPrograms(std::string* error) {
+  builtQuality_ = options_.quality;
+  const std::string quality = options_.quality == RenderQuality::Full ? "#define GR_FULL 1\n" : "";
   programCache_ = ProgramCache(options_.programCacheFolder);
   ProgramCache* cache = &programCache_;
-  if (!litTextured_.program.Build(dialect_, LitShader(), error, "#define GR_TEXTURED 1\n", cache) ||
-      !litPlain_.program.Build(dialect_, LitShader(), error, {}, cache) ||
+  if (!litTextured_.program.Build(dialect_, LitShader(), error, "#define GR_TEXTURED 1\n" + quality, cache) ||
+      !litPlain_.program.Build(dialect_, LitShader(), error, quality, cache) ||
       !depth_.Build(dialect_, DepthShader(), error, {}, cache) ||
-      !sky_.Build(dialect_, SkyShader(), error, {}, cache) ||
-      !blob_.Build(dialect_, BlobShader(), error, {}, cache))
+      !sky_.Build(dialect_, SkyShader(), error, quality, cache) ||
+      !blob_.Build(dialect_, BlobShader(), error, {}, cache) ||
+      !effect_.Build(dialect_, EffectShader(), error, {}, cache))
     return false;
   for (LitProgram* lit : {&litTextured_, &litPlain_}) {
     const GlProgram& p = lit->program;
@@ -228,9 +244,15 @@ bool Renderer::BuildPrograms(std::string* error) {
     lit->lightViewProj = p.Uniform("uLightViewProj");
     lit->sunDir = p.Uniform("uSunDir");
     lit->sunColor = p.Uniform("uSunColor");
-    lit->ambient = p.Uniform("uAmbient");
+    lit->skyLight = p.Uniform("uSkyLight");
+    lit->groundLight = p.Uniform("uGroundLight");
+    lit->reflectTop = p.Uniform("uReflectTop");
+    lit->reflectHorizon = p.Uniform("uReflectHorizon");
+    lit->reflectGround = p.Uniform("uReflectGround");
+    lit->exposure = p.Uniform("uExposure");
     lit->cameraPos = p.Uniform("uCameraPos");
     lit->fogColor = p.Uniform("uFogColor");
+    lit->fogGlow = p.Uniform("uFogGlow");
     lit->fogDensity = p.Uniform("uFogDensity");
     lit->useShadow = p.Uniform("uUseShadow");
     lit->shadowDepthPerUnit = p.Uniform("uShadowDepthPerUnit");
@@ -266,6 +288,19 @@ bool Renderer::Init(ShaderDialect dialect, std::string* error) {
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
                         reinterpret_cast<const void*>(3 * sizeof(float)));
+  // Marks and particles: position, corner, colour.
+  glGenVertexArrays(1, &effectVao_);
+  glGenBuffers(1, &effectVbo_);
+  glBindVertexArray(effectVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, effectVbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 9 * sizeof(float), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 9 * sizeof(float),
+                        reinterpret_cast<const void*>(3 * sizeof(float)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 9 * sizeof(float),
+                        reinterpret_cast<const void*>(5 * sizeof(float)));
   glBindVertexArray(0);
 
   // The texture layers: storage for every known texture, filled on first use; layer 0 is white.
@@ -343,6 +378,10 @@ void Renderer::Shutdown() {
   depth_.Release();
   sky_.Release();
   blob_.Release();
+  effect_.Release();
+  if (effectVao_) glDeleteVertexArrays(1, &effectVao_);
+  if (effectVbo_) glDeleteBuffers(1, &effectVbo_);
+  effectVao_ = effectVbo_ = 0;
   if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
   if (skyVbo_) glDeleteBuffers(1, &skyVbo_);
   if (blobVao_) glDeleteVertexArrays(1, &blobVao_);
@@ -693,8 +732,8 @@ void Renderer::RebuildStatic() {
 uint32_t Renderer::PushPalette(const std::vector<std::shared_ptr<const Material>>& palette) {
   const uint32_t at = static_cast<uint32_t>(colors_.size());
   for (const auto& m : palette) {
-    colors_.push_back(m->mainColor);
-    surfaces_.emplace_back(std::clamp(m->gloss, 0.0f, 1.0f), m->emissive ? 1.0f : 0.0f,
+    colors_.push_back(LinearColor(m->mainColor));
+    surfaces_.emplace_back(std::clamp(m->gloss, 0.0f, 1.0f), m->emissive ? kLampGlow : 0.0f,
                            static_cast<float>(TextureLayer(m->texture)), 0.0f);
   }
   return at;
@@ -753,8 +792,8 @@ void Renderer::CollectSingles() {
       item.bones = bone;
       item.palette = static_cast<uint32_t>(colors_.size());
       const int layer = TextureLayer(mat.texture);
-      colors_.push_back(mat.mainColor);
-      surfaces_.emplace_back(std::clamp(mat.gloss, 0.0f, 1.0f), mat.emissive ? 1.0f : 0.0f,
+      colors_.push_back(LinearColor(mat.mainColor));
+      surfaces_.emplace_back(std::clamp(mat.gloss, 0.0f, 1.0f), mat.emissive ? kLampGlow : 0.0f,
                              static_cast<float>(layer), 0.0f);
       item.textured = layer > 0;
       item.blended = mat.mainColor.w < 0.999f;
@@ -856,6 +895,10 @@ void Renderer::CollectBlobs(Scene& scene) {
 }
 
 void Renderer::Render(Scene& scene, int width, int height) {
+  if (initialised_ && builtQuality_ != options_.quality) {
+    std::string error;
+    if (!BuildPrograms(&error)) Log::Warn("shaders for the new quality: " + error);
+  }
   stats_ = {};
   candidates_.clear();
   casters_.clear();
@@ -951,6 +994,7 @@ void Renderer::Render(Scene& scene, int width, int height) {
   SkyPass(env);
   if (options_.shadows == ShadowMode::Blob) BlobPass();
   MainPass(env, true);
+  EffectsPass(scene, env);
 
   glBindVertexArray(0);
   glUseProgram(0);
@@ -964,6 +1008,23 @@ void Renderer::Render(Scene& scene, int width, int height) {
 // --- passes
 
 void Renderer::ComputeLight(const SceneEnvironment& env) {
+  // The scene gives screen colours; light adds up in linear terms. The ambient light comes from
+  // a hemisphere, bluish from the sky and tinted by the ground from below, so shaded sides keep
+  // their shape; glossy faces mirror the same sky.
+  auto linear = [](const Color& c) { return Vec3(LinearColor(c)); };
+  auto tint = [](const Vec3& c, float amount) {
+    const float luma = std::max(0.02f, glm::dot(c, Vec3(0.2126f, 0.7152f, 0.0722f)));
+    return glm::mix(Vec3(1.0f), c / luma, amount);
+  };
+  const Vec3 ambient = linear(env.ambient);
+  light_.sun = linear(env.sunColor);
+  light_.skyLight = ambient * 1.8f * tint(linear(env.skyTop), 0.35f);
+  light_.groundLight = ambient * 0.8f * tint(linear(env.groundColor), 0.5f);
+  light_.reflectTop = linear(env.skyTop) * 0.9f;
+  light_.reflectHorizon = linear(env.skyHorizon);
+  light_.reflectGround = linear(env.groundColor) * 0.35f;
+  light_.fogGlow = Vec3(env.sunColor) * 0.12f;
+  light_.sunDisc = Vec3(env.sunColor) * 0.8f;
   Vec3 l = env.sunDirection;
   sunDir_ = glm::length(l) > 1e-6f ? glm::normalize(l) : Vec3(0.0f, -1.0f, 0.0f);
   float d = std::max(10.0f, options_.shadowDistance);
@@ -1049,10 +1110,16 @@ void Renderer::DrawLit(LitProgram& lit, const SceneEnvironment& env, const std::
   glUniformMatrix4fv(lit.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj_));
   glUniformMatrix4fv(lit.lightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj_));
   glUniform3fv(lit.sunDir, 1, glm::value_ptr(sunDir_));
-  glUniform3f(lit.sunColor, env.sunColor.x, env.sunColor.y, env.sunColor.z);
-  glUniform3f(lit.ambient, env.ambient.x, env.ambient.y, env.ambient.z);
+  glUniform3fv(lit.sunColor, 1, glm::value_ptr(light_.sun));
+  glUniform3fv(lit.skyLight, 1, glm::value_ptr(light_.skyLight));
+  glUniform3fv(lit.groundLight, 1, glm::value_ptr(light_.groundLight));
+  glUniform3fv(lit.reflectTop, 1, glm::value_ptr(light_.reflectTop));
+  glUniform3fv(lit.reflectHorizon, 1, glm::value_ptr(light_.reflectHorizon));
+  glUniform3fv(lit.reflectGround, 1, glm::value_ptr(light_.reflectGround));
+  glUniform1f(lit.exposure, options_.exposure);
   glUniform3fv(lit.cameraPos, 1, glm::value_ptr(cameraPos_));
   glUniform3f(lit.fogColor, env.fogColor.x, env.fogColor.y, env.fogColor.z);
+  glUniform3fv(lit.fogGlow, 1, glm::value_ptr(light_.fogGlow));
   glUniform1f(lit.fogDensity, std::max(0.0f, env.fogDensity));
   glUniform1f(lit.useShadow, shadowsThisFrame_ ? 1.0f : 0.0f);
   glUniform1f(lit.shadowDepthPerUnit, shadowDepthPerUnit_);
@@ -1097,7 +1164,9 @@ void Renderer::SkyPass(const SceneEnvironment& env) {
   glUniform3f(sky_.Uniform("uSkyHorizon"), env.skyHorizon.x, env.skyHorizon.y, env.skyHorizon.z);
   glUniform3f(sky_.Uniform("uGround"), env.groundColor.x, env.groundColor.y, env.groundColor.z);
   glUniform3fv(sky_.Uniform("uSunDir"), 1, glm::value_ptr(sunDir_));
-  glUniform3f(sky_.Uniform("uSunColor"), env.sunColor.x, env.sunColor.y, env.sunColor.z);
+  glUniform3f(sky_.Uniform("uFogColor"), env.fogColor.x, env.fogColor.y, env.fogColor.z);
+  glUniform3fv(sky_.Uniform("uFogGlow"), 1, glm::value_ptr(light_.fogGlow));
+  glUniform3fv(sky_.Uniform("uSunDisc"), 1, glm::value_ptr(light_.sunDisc));
   // Only the part of the screen above the horizon: below it the ground and the clear colour
   // (the horizon's) show, and software GL pays for every pixel a full-screen pass touches.
   float lo = -1.0f, hi = 1.0f;
@@ -1119,6 +1188,81 @@ void Renderer::SkyPass(const SceneEnvironment& env) {
     ++stats_.drawCalls;
   }
   glDepthMask(GL_TRUE);
+}
+
+void Renderer::EffectsPass(Scene& scene, const SceneEnvironment& env) {
+  effectVertices_.clear();
+  auto vertex = [&](const Vec3& p, float cx, float cy, const Color& c) {
+    effectVertices_.insert(effectVertices_.end(), {p.x, p.y, p.z, cx, cy, c.x, c.y, c.z, c.w});
+  };
+  // Marks first, under the puffs; just above the ground, which the polygon offset below keeps
+  // them on.
+  for (GroundMarks* m : scene.Listed<GroundMarks>()) {
+    if (!m->Alive() || !m->Enabled() || !m->Owner().ActiveInHierarchy()) continue;
+    for (const GroundMarks::Quad& q : m->Quads()) {
+      const float fade = m->Fade(q);
+      if (fade <= 0.0f) continue;
+      Color back = m->color, front = m->color;
+      back.w *= q.strength[0] * fade;
+      front.w *= q.strength[1] * fade;
+      const Vec3 lift(0.0f, 0.02f, 0.0f);
+      vertex(q.corners[0] + lift, 0, 0, back);
+      vertex(q.corners[1] + lift, 0, 0, back);
+      vertex(q.corners[3] + lift, 0, 0, front);
+      vertex(q.corners[0] + lift, 0, 0, back);
+      vertex(q.corners[3] + lift, 0, 0, front);
+      vertex(q.corners[2] + lift, 0, 0, front);
+    }
+  }
+  // Puffs face the camera. They take the scene's light: dim in a dim scene.
+  const Quat rot = glm::normalize(camera_->Rotation());
+  const Vec3 right = rot * kRight, up = rot * kWorldUp;
+  const Vec3 light = light_.skyLight + light_.sun * 0.6f;
+  const float shade = std::clamp(
+      std::sqrt(glm::dot(light, Vec3(0.2126f, 0.7152f, 0.0722f))) * options_.exposure, 0.35f, 1.0f);
+  const size_t stride = options_.quality == RenderQuality::Light ? 2 : 1;
+  for (ParticleSystem* ps : scene.Listed<ParticleSystem>()) {
+    if (!ps->Alive() || !ps->Enabled() || !ps->Owner().ActiveInHierarchy()) continue;
+    const auto& all = ps->Particles();
+    for (size_t i = 0; i < all.size(); i += stride) {
+      const ParticleSystem::Particle& p = all[i];
+      const float t = std::clamp(p.age / std::max(p.life, 1e-3f), 0.0f, 1.0f);
+      // In quickly, out slowly.
+      const float alpha = p.color.w * std::min(1.0f, t * 8.0f) * (1.0f - t) * (1.0f - t);
+      if (alpha <= 0.004f || p.size <= 0.0f) continue;
+      if (glm::dot(p.position - cameraPos_, rot * kForward) < 0.3f) continue;
+      const Color c{p.color.x * shade, p.color.y * shade, p.color.z * shade, alpha};
+      const Vec3 r = right * p.size, u = up * p.size;
+      vertex(p.position - r - u, -1, -1, c);
+      vertex(p.position + r - u, 1, -1, c);
+      vertex(p.position + r + u, 1, 1, c);
+      vertex(p.position - r - u, -1, -1, c);
+      vertex(p.position + r + u, 1, 1, c);
+      vertex(p.position - r + u, -1, 1, c);
+    }
+  }
+  if (effectVertices_.empty()) return;
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-1.0f, -2.0f);
+  glUseProgram(effect_.Id());
+  glUniformMatrix4fv(effect_.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
+  glUniform3fv(effect_.Uniform("uCameraPos"), 1, glm::value_ptr(cameraPos_));
+  glUniform3fv(effect_.Uniform("uSunDir"), 1, glm::value_ptr(sunDir_));
+  glUniform3f(effect_.Uniform("uFogColor"), env.fogColor.x, env.fogColor.y, env.fogColor.z);
+  glUniform3fv(effect_.Uniform("uFogGlow"), 1, glm::value_ptr(light_.fogGlow));
+  glUniform1f(effect_.Uniform("uFogDensity"), std::max(0.0f, env.fogDensity));
+  glBindVertexArray(effectVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, effectVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(effectVertices_.size() * sizeof(float)),
+               effectVertices_.data(), GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(effectVertices_.size() / 9));
+  ++stats_.drawCalls;
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
 }
 
 // Every blob in one draw, its corners written out on the CPU.

@@ -41,8 +41,15 @@ struct SceneEnvironment;
 
 enum class ShadowMode { Map, Blob, None };
 
+/// How much the picture costs: the full quality on a real GPU, the light one where every pixel
+/// counts (software GL, weak devices): a cheaper sRGB encoding and half the particles.
+enum class RenderQuality { Full, Light };
+
 struct RenderOptions {
   ShadowMode shadows = ShadowMode::Map;
+  RenderQuality quality = RenderQuality::Full;
+  /// Linear light is multiplied by this before the filmic curve.
+  float exposure = 1.0f;
   /// Texels per side of the sun's shadow map.
   int shadowMapSize = 1024;
   /// How far ahead of the camera shadows reach, world units.
@@ -56,7 +63,7 @@ struct RenderOptions {
   /// fewer calls, smaller ones that more of what is out of view is culled.
   float staticCellSize = 250.0f;
   /// Where linked shader programs are kept between runs (empty: nowhere).
-  std::string programCacheFolder;
+  std::string programCacheFolder{};
 };
 
 /// What the last frame drew.
@@ -139,8 +146,9 @@ class Renderer {
   };
   struct LitProgram {
     GlProgram program;
-    int viewProj = -1, lightViewProj = -1, sunDir = -1, sunColor = -1, ambient = -1, cameraPos = -1;
-    int fogColor = -1, fogDensity = -1, useShadow = -1, shadowDepthPerUnit = -1;
+    int viewProj = -1, lightViewProj = -1, sunDir = -1, sunColor = -1, cameraPos = -1;
+    int skyLight = -1, groundLight = -1, reflectTop = -1, reflectHorizon = -1, reflectGround = -1;
+    int exposure = -1, fogColor = -1, fogGlow = -1, fogDensity = -1, useShadow = -1, shadowDepthPerUnit = -1;
     int bones = -1, boneNormals = -1, colors = -1, surfaces = -1;
   };
 
@@ -172,6 +180,8 @@ class Renderer {
   void DrawLit(LitProgram& lit, const SceneEnvironment& env, const std::vector<DrawItem>& items,
                bool textured, bool all);
   void BlobPass();
+  /// Tyre marks and particles, every one in view in one draw.
+  void EffectsPass(Scene& scene, const SceneEnvironment& env);
   bool EnsureShadowMap();
 
   RenderOptions options_;
@@ -180,9 +190,10 @@ class Renderer {
   bool initialised_ = false;
   // Lit meshes with and without a texture; the plain one skips the fetch.
   LitProgram litTextured_, litPlain_;
-  GlProgram depth_, sky_, blob_;
+  GlProgram depth_, sky_, blob_, effect_;
   int depthBones_ = -1, depthLightViewProj_ = -1;
-  uint32_t skyVao_ = 0, skyVbo_ = 0, blobVao_ = 0, blobVbo_ = 0;
+  uint32_t skyVao_ = 0, skyVbo_ = 0, blobVao_ = 0, blobVbo_ = 0, effectVao_ = 0, effectVbo_ = 0;
+  std::vector<float> effectVertices_;
   uint32_t shadowFbo_ = 0, shadowTex_ = 0;
   int shadowSize_ = 0;
   uint32_t noShadowTex_ = 0;
@@ -222,6 +233,13 @@ class Renderer {
   float aspect_ = 1.0f, tanHalfFov_ = 0.577f, pixelsPerUnit_ = 1.0f;
   float shadowDepthPerUnit_ = 1.0f / 300.0f;
   Vec3 sunDir_{0.0f, -1.0f, 0.0f};
+  // The frame's light in linear terms, worked out from the scene's environment (screen colours).
+  struct Light {
+    Vec3 sun{1.0f}, skyLight{0.3f}, groundLight{0.15f}, reflectTop{0.5f}, reflectHorizon{0.7f},
+        reflectGround{0.1f}, fogGlow{0.0f}, sunDisc{0.8f};
+  };
+  Light light_;
+  RenderQuality builtQuality_ = RenderQuality::Full;
   bool shadowsThisFrame_ = false;
   int64_t frame_ = 0;
 

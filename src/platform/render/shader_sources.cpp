@@ -1,7 +1,34 @@
 #include "platform/render/shader_sources.hpp"
 
+#include <string>
+
 namespace gr {
 namespace {
+
+// What both the lit and the sky shaders share: the display transform and the fog's glow towards
+// the sun, so that far meshes fade into exactly the sky behind them.
+constexpr std::string_view kDisplay = R"(
+// Linear light to the screen: exposure, a filmic curve that rolls highlights off instead of
+// clipping them, and the sRGB encoding (its exact curve in the full quality, a square root in
+// the light one).
+uniform float uExposure;
+vec3 Display(vec3 c) {
+  c *= uExposure;
+  c = clamp((c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14), 0.0, 1.0);
+#ifdef GR_FULL
+  return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c));
+#else
+  return sqrt(c);
+#endif
+}
+// How much of the sun's colour the haze gathers looking along `dir`.
+float SunGlow(vec3 dir, vec3 sunDir) {
+  float s = max(dot(dir, -sunDir), 0.0);
+  float s2 = s * s;
+  float s4 = s2 * s2;
+  return s4 * s4;
+}
+)";
 
 constexpr std::string_view kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
@@ -12,22 +39,29 @@ layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec2 aIndex;
 uniform mat4 uBones[16];
 uniform mat3 uBoneNormals[16];
-// Per palette entry: the colour, and gloss, emissive and texture layer.
+// Per palette entry: the linear colour, and gloss, emissive glow and texture layer.
 uniform vec4 uColors[32];
 uniform vec4 uSurfaces[32];
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform vec3 uCameraPos;
 uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+// The hemisphere's ambient light from above and from below.
+uniform vec3 uSkyLight;
+uniform vec3 uGroundLight;
+// What glossy faces mirror: the sky overhead, at the horizon, and the ground.
+uniform vec3 uReflectTop;
+uniform vec3 uReflectHorizon;
+uniform vec3 uReflectGround;
 uniform float uShadowDepthPerUnit;
-out vec4 vColor;
+// Light the shadow leaves alone (ambient, glow, reflections), and the sun's, which it dims;
+// their alphas carry the surface's opacity and the fog's glow towards the sun.
+out vec4 vAmbient;
+out vec4 vSun;
 #ifdef GR_TEXTURED
-// Texture coordinates, then the sun's diffuse and specular strength; emissive and layer.
-out vec4 vShade;
-out vec2 vSurface;
-#else
-// The sun's diffuse and specular strength, emissive.
-out vec3 vShade;
+// Texture coordinates and layer, and the sun's highlight (white: the texture does not tint it).
+out vec4 vTexture;
 #endif
 out vec3 vLightPos;
 // Light is worked out per vertex: the game's meshes are flat-shaded low-poly, so per pixel it
@@ -43,16 +77,30 @@ void main() {
   n = dot(n, v) < 0.0 ? -n : n;
   vec3 toSun = -uSunDir;
   vec4 surface = uSurfaces[entry];
+  vec4 base = uColors[entry];
   float gloss = surface.x;
+  float glow = surface.y;
   float diffuse = max(dot(n, toSun), 0.0);
   vec3 h = normalize(toSun + v);
-  float shine = gloss * pow(max(dot(n, h), 0.0), 8.0 + 56.0 * gloss) * diffuse;
-  vColor = uColors[entry];
+  float shine = gloss * pow(max(dot(n, h), 0.0), 8.0 + 120.0 * gloss) * diffuse * (0.25 + 2.0 * gloss);
+  vec3 ambient = mix(uGroundLight, uSkyLight, n.y * 0.5 + 0.5);
+  // Glossy faces mirror the sky, more at grazing angles (Schlick's Fresnel term).
+  vec3 r = reflect(-v, n);
+  vec3 mirrored = r.y > 0.0 ? mix(uReflectHorizon, uReflectTop, sqrt(r.y)) : mix(uReflectHorizon, uReflectGround,
+                                                                                    sqrt(-r.y));
+  float f = 1.0 - max(dot(n, v), 0.0);
+  float f2 = f * f;
+  float fresnel = 0.04 + 0.96 * f2 * f2 * f;
+  vec3 reflection = mirrored * (gloss * gloss * fresnel);
+  float lit = glow > 0.0 ? 0.0 : 1.0;
+  float haze = SunGlow(-v, uSunDir);
 #ifdef GR_TEXTURED
-  vShade = vec4(aUv, diffuse, shine);
-  vSurface = surface.yz;
+  vAmbient = vec4(base.rgb * (ambient * lit + glow), base.a);
+  vSun = vec4(base.rgb * (uSunColor * diffuse * lit), haze);
+  vTexture = vec4(aUv, surface.z, shine * lit);
 #else
-  vShade = vec3(diffuse, shine, surface.y);
+  vAmbient = vec4(base.rgb * (ambient * lit + glow) + reflection * lit, base.a);
+  vSun = vec4(uSunColor * (base.rgb * diffuse + shine) * lit, haze);
 #endif
   vec4 lp = uLightViewProj * world;
   // Depth bias, world units turned into the shadow map's depth: it grows where the surface turns
@@ -64,46 +112,41 @@ void main() {
 )";
 
 constexpr std::string_view kLitFragment = R"(
-in vec4 vColor;
+in vec4 vAmbient;
+in vec4 vSun;
 #ifdef GR_TEXTURED
-in vec4 vShade;
-in vec2 vSurface;
-#else
-in vec3 vShade;
+in vec4 vTexture;
 #endif
 in vec3 vLightPos;
 uniform float uUseShadow;
 uniform sampler2DArray uTextures;
 uniform sampler2DShadow uShadowMap;
-uniform vec3 uAmbient;
 uniform vec3 uSunColor;
+// The fog as it shows on the screen, and the sun's glow in it.
 uniform vec3 uFogColor;
+uniform vec3 uFogGlow;
 uniform float uFogDensity;
 layout(location = 0) out vec4 fragColor;
 void main() {
   // No branches: software GL runs both sides of one anyway. Without shadows unit 1 holds a map
   // that never shadows. Untextured materials use the variant without the texture fetch.
-#ifdef GR_TEXTURED
-  vec4 base = vColor * texture(uTextures, vec3(vShade.xy, vSurface.y));
-  float diffuse = vShade.z;
-  float shine = vShade.w;
-  float emissive = vSurface.x;
-#else
-  vec4 base = vColor;
-  float diffuse = vShade.x;
-  float shine = vShade.y;
-  float emissive = vShade.z;
-#endif
   vec3 p = vLightPos;
   // Shadows fade out towards the edge of the map instead of ending in a line.
   vec2 edge = abs(p.xy - 0.5);
   float inside = clamp((0.5 - max(edge.x, edge.y)) * 10.0, 0.0, 1.0) * step(p.z, 1.0);
   float shadow = mix(1.0, texture(uShadowMap, p), inside * uUseShadow);
-  vec3 lit = base.rgb * uAmbient + uSunColor * (shadow * (base.rgb * diffuse + shine));
-  vec3 color = mix(lit, base.rgb, emissive);
-  // Fog by the distance along the view (1 / w), close enough to the true distance.
-  float fog = exp(-uFogDensity / gl_FragCoord.w);
-  fragColor = vec4(mix(uFogColor, color, clamp(fog, 0.0, 1.0)), base.a);
+#ifdef GR_TEXTURED
+  vec3 t = texture(uTextures, vTexture.xyz).rgb;
+  // The textures hold sRGB colours: squared, close enough to linear.
+  t *= t;
+  vec3 color = t * vAmbient.rgb + shadow * (t * vSun.rgb + uSunColor * vTexture.w);
+#else
+  vec3 color = vAmbient.rgb + shadow * vSun.rgb;
+#endif
+  // Fog by the distance along the view (1 / w), close enough to the true distance; laid over the
+  // finished picture in screen colours, as the sky is drawn.
+  float fog = clamp(exp(-uFogDensity / gl_FragCoord.w), 0.0, 1.0);
+  fragColor = vec4(mix(uFogColor + uFogGlow * vSun.a, Display(color), fog), vAmbient.a);
 }
 )";
 
@@ -139,11 +182,14 @@ void main() {
 
 constexpr std::string_view kSkyFragment = R"(
 in vec3 vRay;
+// Screen colours, as the scene gives them: the sky needs no light of its own.
 uniform vec3 uSkyTop;
 uniform vec3 uSkyHorizon;
 uniform vec3 uGround;
+uniform vec3 uFogColor;
+uniform vec3 uFogGlow;
 uniform vec3 uSunDir;
-uniform vec3 uSunColor;
+uniform vec3 uSunDisc;
 layout(location = 0) out vec4 fragColor;
 void main() {
   vec3 dir = normalize(vRay);
@@ -152,11 +198,11 @@ void main() {
   vec3 sky = mix(uSkyHorizon, uSkyTop, t * (2.0 - t));
   vec3 ground = mix(uSkyHorizon, uGround, clamp(-up * 6.0, 0.0, 1.0));
   vec3 color = mix(ground, sky, step(0.0, up));
+  // Down at the horizon the sky is the fog the far ground fades into.
+  color = mix(uFogColor, color, smoothstep(0.0, 0.12, abs(up)));
+  float glow = SunGlow(dir, uSunDir);
   float sun = max(dot(dir, -uSunDir), 0.0);
-  float s2 = sun * sun;
-  float s4 = s2 * s2;
-  float glow = s4 * s4;
-  color += uSunColor * (smoothstep(0.9990, 0.9996, sun) * 0.8 + glow * 0.12);
+  color += uFogGlow * glow + uSunDisc * smoothstep(0.9990, 0.9996, sun);
   fragColor = vec4(color, 1.0);
 }
 )";
@@ -184,10 +230,52 @@ void main() {
 }
 )";
 
+constexpr std::string_view kEffectVertex = R"(
+// Tyre marks and puffs of smoke, dust and spray, every one of the frame in one draw: the corner's
+// world position, its place on a puff (-1..1 both ways; 0 all over a mark), its screen colour.
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aCorner;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+uniform vec3 uCameraPos;
+uniform vec3 uSunDir;
+out vec4 vColor;
+out vec3 vCorner;
+void main() {
+  vColor = aColor;
+  vCorner = vec3(aCorner, SunGlow(normalize(aPosition - uCameraPos), uSunDir));
+  gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+constexpr std::string_view kEffectFragment = R"(
+in vec4 vColor;
+in vec3 vCorner;
+uniform vec3 uFogColor;
+uniform vec3 uFogGlow;
+uniform float uFogDensity;
+layout(location = 0) out vec4 fragColor;
+void main() {
+  // A puff is a soft disc; a mark's corners are all at the middle, so it is solid.
+  float a = vColor.a * (1.0 - smoothstep(0.3, 1.0, length(vCorner.xy)));
+  float fog = clamp(exp(-uFogDensity / gl_FragCoord.w), 0.0, 1.0);
+  fragColor = vec4(mix(uFogColor + uFogGlow * vCorner.z, vColor.rgb, fog), a);
+}
+)";
+
 }  // namespace
 
+const ShaderBodies& EffectShader() {
+  static const std::string vertex = std::string(kDisplay) + std::string(kEffectVertex);
+  static const ShaderBodies s{"effect", vertex, kEffectFragment};
+  return s;
+}
+
+// The bodies that use the shared functions have them in front.
 const ShaderBodies& LitShader() {
-  static const ShaderBodies s{"lit", kLitVertex, kLitFragment};
+  static const std::string vertex = std::string(kDisplay) + std::string(kLitVertex);
+  static const std::string fragment = std::string(kDisplay) + std::string(kLitFragment);
+  static const ShaderBodies s{"lit", vertex, fragment};
   return s;
 }
 const ShaderBodies& DepthShader() {
@@ -195,7 +283,8 @@ const ShaderBodies& DepthShader() {
   return s;
 }
 const ShaderBodies& SkyShader() {
-  static const ShaderBodies s{"sky", kSkyVertex, kSkyFragment};
+  static const std::string fragment = std::string(kDisplay) + std::string(kSkyFragment);
+  static const ShaderBodies s{"sky", kSkyVertex, fragment};
   return s;
 }
 const ShaderBodies& BlobShader() {

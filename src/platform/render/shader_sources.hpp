@@ -27,6 +27,8 @@ const ShaderBodies& DepthShader();
 const ShaderBodies& SkyShader();
 /// Soft round shadows under cars: quads on the ground.
 const ShaderBodies& BlobShader();
+/// Tyre marks on the ground and soft puffs of smoke, dust and spray, in screen colours.
+const ShaderBodies& EffectShader();
 
 /// The version line (and ES precision defaults) for a dialect.
 std::string_view ShaderPrefix(ShaderDialect dialect);

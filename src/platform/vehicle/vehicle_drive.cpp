@@ -112,6 +112,11 @@ float VehicleDrive::SkidAmount() const {
   return std::clamp(skid, 0.0f, 1.0f);
 }
 
+float VehicleDrive::WheelSkid(int i) const {
+  if (i < 0 || i > 3 || !physics_ || !physics_->InContact(i)) return 0.0f;
+  return std::clamp(1.0f - physics_->TyreGrip(i), 0.0f, 1.0f);
+}
+
 VehicleBuild VehicleDrive::Build() const {
   const VehicleTuning& t = tuning;
   VehicleBuild b;

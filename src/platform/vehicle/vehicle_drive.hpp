@@ -58,6 +58,8 @@ class VehicleDrive : public Component, public VehicleController {
   std::optional<float> GroundUnderWheels() const;
   /// Sideways slip 0..1 of the tyres (screech).
   float SkidAmount() const;
+  /// Slip 0..1 of wheel i alone (0 when it is off the ground).
+  float WheelSkid(int i) const;
   /// True once the drive is attached to its body in the physics world.
   bool Attached() const { return physics_ != nullptr; }
 

@@ -259,15 +259,21 @@ bool GameWindow::Open(const WindowOptions& options, std::string* error) {
   std::string why;
   if (!renderer_.Init(options.gles ? ShaderDialect::Es300 : ShaderDialect::Desktop330, &why))
     return fail("cannot build the shaders: " + why);
-  // On a software rasteriser the shadow map halves the frame rate: weak machines get blobs.
-  if (!options.shadowsChosen && renderer_.Options().shadows == ShadowMode::Map) {
+  // On a software rasteriser every pixel is paid for on the CPU: unless asked otherwise it gets the
+  // light quality, and blobs instead of the shadow map, which alone would halve the frame rate.
+  {
     const std::string renderer = GlRendererName();
+    bool software = false;
     for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader", "Software"})
-      if (renderer.find(soft) != std::string::npos) {
-        renderer_.Options().shadows = ShadowMode::Blob;
-        Log::Write("software renderer (" + renderer + "): blob shadows; --shadows map for the shadow map");
-        break;
-      }
+      software = software || renderer.find(soft) != std::string::npos;
+    RenderOptions& render = renderer_.Options();
+    if (!options.qualityChosen) render.quality = software ? RenderQuality::Light : RenderQuality::Full;
+    if (!options.shadowsChosen && render.shadows == ShadowMode::Map &&
+        (options.qualityChosen ? render.quality == RenderQuality::Light : software))
+      render.shadows = ShadowMode::Blob;
+    if (software && !options.qualityChosen)
+      Log::Write("software renderer (" + renderer +
+                 "): the light quality with blob shadows; --quality full for the full one");
   }
 
   IMGUI_CHECKVERSION();

@@ -56,6 +56,8 @@ struct WindowOptions {
   RenderOptions render;
   /// The shadow mode was asked for; otherwise a software GL renderer gets the cheap blob shadows.
   bool shadowsChosen = false;
+  /// The quality was asked for; otherwise a software GL renderer gets the light one.
+  bool qualityChosen = false;
 };
 
 // --- frame statistics
