@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/engine.hpp"
 #include "platform/game_time.hpp"
@@ -36,6 +37,8 @@ struct PhysicsWorld::Entry {
   Quat lastRot{1.0f, 0.0f, 0.0f, 0.0f};
   bool inWorld = false;
   Vehicle* vehicle = nullptr;
+  // A car's chassis held up by its wheels, well clear of the ground under it this step.
+  bool clearOfGround = false;
 };
 
 namespace {
@@ -79,7 +82,10 @@ class ChassisRaycaster final : public btVehicleRaycaster {
   /// Forgets the remembered triangles (a static body went, or the car was moved far).
   void Forget() {
     for (auto& c : cache_) c.object = nullptr;
+    for (auto& g : onGround_) g = false;
   }
+  /// Wheel i's last ray met ground (a road, a verge).
+  bool OnGround(int i) const { return i >= 0 && i < kWheels && onGround_[i]; }
 
   void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
     // Bullet casts the wheels' rays in order, once per step each.
@@ -87,16 +93,11 @@ class ChassisRaycaster final : public btVehicleRaycaster {
     ++wheel_;
     Callback cb(from, to);
     const btCollisionObject* skip = nullptr;
-    if (memo && memo->object && std::find(near_.begin(), near_.end(), memo->object) != near_.end()) {
-      btScalar f;
-      btVector3 n;
-      if (RayTriangle(from, to, memo->corner, f, n)) {
-        cb.m_closestHitFraction = f;
-        cb.m_collisionObject = memo->object;
-        cb.m_hitNormalWorld = n;
-        cb.m_hitPointWorld = from.lerp(to, f);
-        skip = memo->object;
-      }
+    if (memo && memo->object && std::find(near_.begin(), near_.end(), memo->object) != near_.end() &&
+        HitNearMemo(*memo, from, to, cb)) {
+      cb.m_collisionObject = memo->object;
+      cb.m_hitPointWorld.setInterpolate3(from, to, cb.m_closestHitFraction);
+      skip = memo->object;
     }
     const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
     for (btCollisionObject* o : near_) {
@@ -107,6 +108,7 @@ class ChassisRaycaster final : public btVehicleRaycaster {
       if (!proxy || !btRayAabb(from, to, proxy->m_aabbMin, proxy->m_aabbMax, param, normal)) continue;
       btCollisionWorld::rayTestSingle(fromT, toT, o, o->getCollisionShape(), o->getWorldTransform(), cb);
     }
+    if (memo) onGround_[wheel_ - 1] = cb.hasHit() && cb.m_collisionObject->getUserIndex() == kGroundUserIndex;
     if (!cb.hasHit()) {
       if (memo) memo->object = nullptr;
       return nullptr;
@@ -122,8 +124,12 @@ class ChassisRaycaster final : public btVehicleRaycaster {
   static constexpr int kWheels = 4;
   struct Remembered {
     const btCollisionObject* object = nullptr;
+    int part = -1, triangle = -1;
     btVector3 corner[3];
   };
+  // How far along a mesh's triangle list the wheel's next triangle is looked for: a road's band
+  // has two triangles a station, in driving order.
+  static constexpr int kNeighbours = 4;
   // The closest hit, with the triangle it came from.
   struct Callback : btCollisionWorld::ClosestRayResultCallback {
     Callback(const btVector3& f, const btVector3& t) : ClosestRayResultCallback(f, t) {}
@@ -135,6 +141,30 @@ class ChassisRaycaster final : public btVehicleRaycaster {
     int part = -1, triangle = -1;
   };
 
+  // The corners of triangle `t` of part `part` of a static mesh, in world space.
+  static bool Corners(const btCollisionObject* o, int part, int t, btVector3 (&corner)[3]) {
+    const auto* mesh = static_cast<const btBvhTriangleMeshShape*>(o->getCollisionShape());
+    const btStridingMeshInterface* data = mesh->getMeshInterface();
+    if (part < 0 || part >= data->getNumSubParts() || t < 0) return false;
+    const unsigned char* vertexBase = nullptr;
+    const unsigned char* indexBase = nullptr;
+    int vertexCount = 0, stride = 0, indexStride = 0, faces = 0;
+    PHY_ScalarType vertexType, indexType;
+    data->getLockedReadOnlyVertexIndexBase(&vertexBase, vertexCount, vertexType, stride, &indexBase,
+                                           indexStride, faces, indexType, part);
+    const bool ok = vertexType == PHY_FLOAT && indexType == PHY_INTEGER && t < faces;
+    if (ok) {
+      const int* idx = reinterpret_cast<const int*>(indexBase + static_cast<size_t>(t) * indexStride);
+      const btVector3 scale = mesh->getLocalScaling();
+      for (int k = 0; k < 3; ++k) {
+        const float* v = reinterpret_cast<const float*>(vertexBase + static_cast<size_t>(idx[k]) * stride);
+        corner[k] = o->getWorldTransform()(btVector3(v[0], v[1], v[2]) * scale);
+      }
+    }
+    data->unLockReadOnlyVertexBase(part);
+    return ok;
+  }
+
   // A hit on a static triangle mesh: keep that triangle in world space.
   static void Remember(Remembered& memo, const Callback& cb) {
     memo.object = nullptr;
@@ -142,47 +172,63 @@ class ChassisRaycaster final : public btVehicleRaycaster {
     if (!o->isStaticObject() || cb.triangle < 0 || cb.part < 0 ||
         o->getCollisionShape()->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE)
       return;
-    const auto* mesh = static_cast<const btBvhTriangleMeshShape*>(o->getCollisionShape());
-    const btStridingMeshInterface* data = mesh->getMeshInterface();
-    const unsigned char* vertexBase = nullptr;
-    const unsigned char* indexBase = nullptr;
-    int vertexCount = 0, stride = 0, indexStride = 0, faces = 0;
-    PHY_ScalarType vertexType, indexType;
-    data->getLockedReadOnlyVertexIndexBase(&vertexBase, vertexCount, vertexType, stride, &indexBase,
-                                           indexStride, faces, indexType, cb.part);
-    if (vertexType == PHY_FLOAT && indexType == PHY_INTEGER && cb.triangle < faces) {
-      const int* idx =
-          reinterpret_cast<const int*>(indexBase + static_cast<size_t>(cb.triangle) * indexStride);
-      const btVector3 scale = mesh->getLocalScaling();
-      for (int k = 0; k < 3; ++k) {
-        const float* v = reinterpret_cast<const float*>(vertexBase + static_cast<size_t>(idx[k]) * stride);
-        memo.corner[k] = o->getWorldTransform()(btVector3(v[0], v[1], v[2]) * scale);
-      }
-      memo.object = o;
-    }
-    data->unLockReadOnlyVertexBase(cb.part);
+    if (!Corners(o, cb.part, cb.triangle, memo.corner)) return;
+    memo.object = o;
+    memo.part = cb.part;
+    memo.triangle = cb.triangle;
   }
 
-  // Moller-Trumbore, both faces; the normal faces the ray's start, as Bullet reports it.
+  // The ray against the remembered triangle, else against its neighbours in the mesh's list (the
+  // nearest of those it meets is remembered instead). The hit goes into `cb` as Bullet's own mesh
+  // test would put it.
+  static bool HitNearMemo(Remembered& memo, const btVector3& from, const btVector3& to, Callback& cb) {
+    btScalar f = cb.m_closestHitFraction;
+    btVector3 n;
+    if (RayTriangle(from, to, memo.corner, f, n)) {
+      cb.m_closestHitFraction = f;
+      cb.m_hitNormalWorld = n;
+      return true;
+    }
+    int best = -1;
+    btVector3 bestCorner[3];
+    for (int step = 1; step <= kNeighbours; ++step)
+      for (int t : {memo.triangle + step, memo.triangle - step}) {
+        btVector3 c[3];
+        if (!Corners(memo.object, memo.part, t, c) || !RayTriangle(from, to, c, f, n)) continue;
+        best = t;
+        cb.m_closestHitFraction = f;
+        cb.m_hitNormalWorld = n;
+        for (int k = 0; k < 3; ++k) bestCorner[k] = c[k];
+      }
+    if (best < 0) return false;
+    memo.triangle = best;
+    for (int k = 0; k < 3; ++k) memo.corner[k] = bestCorner[k];
+    return true;
+  }
+
+  // Bullet's own ray-triangle test (btTriangleRaycastCallback), so a hit found here is the one its
+  // mesh test finds: a crossing of the triangle's plane nearer than `fraction` (which it lowers),
+  // inside the triangle with its small edge tolerance; the normal faces the ray's start.
   static bool RayTriangle(const btVector3& from, const btVector3& to, const btVector3 (&c)[3],
                           btScalar& fraction, btVector3& normal) {
-    const btVector3 d = to - from;
-    const btVector3 e1 = c[1] - c[0], e2 = c[2] - c[0];
-    const btVector3 p = d.cross(e2);
-    const btScalar det = e1.dot(p);
-    if (btFabs(det) < btScalar(1e-12)) return false;
-    const btScalar inv = btScalar(1) / det;
-    const btVector3 s = from - c[0];
-    const btScalar u = s.dot(p) * inv;
-    if (u < 0 || u > 1) return false;
-    const btVector3 q = s.cross(e1);
-    const btScalar v = d.dot(q) * inv;
-    if (v < 0 || u + v > 1) return false;
-    const btScalar t = e2.dot(q) * inv;
-    if (t < 0 || t > 1) return false;
-    fraction = t;
-    normal = e1.cross(e2).normalized();
-    if (normal.dot(d) > 0) normal = -normal;
+    const btVector3 v10 = c[1] - c[0], v20 = c[2] - c[0];
+    btVector3 triangleNormal = v10.cross(v20);
+    const btScalar dist = c[0].dot(triangleNormal);
+    const btScalar distA = triangleNormal.dot(from) - dist;
+    const btScalar distB = triangleNormal.dot(to) - dist;
+    if (distA * distB >= btScalar(0.0)) return false;
+    const btScalar distance = distA / (distA - distB);
+    if (!(distance < fraction)) return false;
+    const btScalar tolerance = triangleNormal.length2() * btScalar(-0.0001);
+    btVector3 point;
+    point.setInterpolate3(from, to, distance);
+    const btVector3 v0p = c[0] - point, v1p = c[1] - point, v2p = c[2] - point;
+    if (v0p.cross(v1p).dot(triangleNormal) < tolerance || v1p.cross(v2p).dot(triangleNormal) < tolerance ||
+        v2p.cross(v0p).dot(triangleNormal) < tolerance)
+      return false;
+    triangleNormal.normalize();
+    normal = distA <= btScalar(0.0) ? -triangleNormal : triangleNormal;
+    fraction = distance;
     return true;
   }
 
@@ -190,6 +236,7 @@ class ChassisRaycaster final : public btVehicleRaycaster {
   const btCollisionObject* chassis_;
   std::vector<btCollisionObject*> near_;
   Remembered cache_[kWheels];
+  bool onGround_[kWheels] = {};
   int wheel_ = 0;
 };
 
@@ -323,6 +370,78 @@ bool SceneryContact(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int,
   return true;
 }
 
+// A car standing on its four wheels has its body well above the ground: the test of its boxes
+// against the road's triangles would find nothing, and walking the road's tree for it is most of
+// the collision work of a race. The height that counts as clear is three times what a contact
+// needs (Bullet's contact threshold for a car is about 5 cm), which leaves room for the road to
+// bend away from the plane of the wheels under the car's overhangs.
+constexpr btScalar kGroundClearance = 0.15f;
+// The wheels' contacts must lie on one plane within this, or the ground under the car is not flat
+// enough to judge by them.
+constexpr btScalar kContactsFlat = 0.03f;
+
+// The height of the lowest corner of the chassis' boxes above the plane of the four wheel contacts;
+// nothing when a wheel is off the ground or on something other than ground.
+std::optional<btScalar> ChassisAboveContacts(const btRaycastVehicle& v, const ChassisRaycaster& rays,
+                                             const btRigidBody& chassis) {
+  if (v.getNumWheels() != 4) return std::nullopt;
+  btVector3 p[4];
+  for (int i = 0; i < 4; ++i) {
+    const btWheelInfo::RaycastInfo& r = v.getWheelInfo(i).m_raycastInfo;
+    if (!r.m_isInContact || !rays.OnGround(i)) return std::nullopt;
+    p[i] = r.m_contactPointWS;
+  }
+  // Wheels 0 front left, 1 front right, 2 rear left, 3 rear right: the diagonals span the plane.
+  btVector3 n = (p[3] - p[0]).cross(p[2] - p[1]);
+  if (n.length2() < btScalar(1e-8)) return std::nullopt;
+  n.normalize();
+  if (n.y() < 0) n = -n;
+  btScalar d = 0;
+  for (const auto& q : p) d += n.dot(q);
+  d *= btScalar(0.25);
+  for (const auto& q : p)
+    if (btFabs(n.dot(q) - d) > kContactsFlat) return std::nullopt;
+  const auto* shape = chassis.getCollisionShape();
+  if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return std::nullopt;
+  const auto* compound = static_cast<const btCompoundShape*>(shape);
+  btScalar lowest = BT_LARGE_FLOAT;
+  for (int c = 0; c < compound->getNumChildShapes(); ++c) {
+    const btCollisionShape* child = compound->getChildShape(c);
+    if (child->getShapeType() != BOX_SHAPE_PROXYTYPE) return std::nullopt;
+    const btVector3 half = static_cast<const btBoxShape*>(child)->getHalfExtentsWithMargin();
+    const btTransform t = chassis.getWorldTransform() * compound->getChildTransform(c);
+    for (int k = 0; k < 8; ++k) {
+      const btVector3 corner((k & 1) ? half.x() : -half.x(), (k & 2) ? half.y() : -half.y(),
+                             (k & 4) ? half.z() : -half.z());
+      lowest = std::min(lowest, n.dot(t(corner)) - d);
+    }
+  }
+  return lowest;
+}
+
+bool HasContacts(btCollisionAlgorithm* algorithm) {
+  static btManifoldArray manifolds;
+  manifolds.resize(0);
+  algorithm->getAllContactManifolds(manifolds);
+  for (int i = 0; i < manifolds.size(); ++i)
+    if (manifolds[i]->getNumContacts() > 0) return true;
+  return false;
+}
+
+// The dispatcher's pair step, leaving out a clear chassis against the ground (while the pair holds
+// no contacts from before: those must be refreshed away as usual).
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  auto clear = [](const btCollisionObject* body, const btCollisionObject* ground) {
+    if (ground->getUserIndex() != kGroundUserIndex) return false;
+    const auto* e = static_cast<const PhysicsWorld::Entry*>(body->getUserPointer());
+    return e && e->clearOfGround;
+  };
+  if ((clear(a, b) || clear(b, a)) && (!pair.m_algorithm || !HasContacts(pair.m_algorithm))) return;
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 // Colliders of `o` and its children, not crossing into a child that has a body of its own.
 void GatherColliders(SceneObject& o, bool root, std::vector<Collider*>& out) {
   if (!root && o.GetComponent<RigidBody>()) return;
@@ -338,6 +457,7 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<Impl>()), scen
   Impl& m = *impl_;
   m.config = std::make_unique<btDefaultCollisionConfiguration>();
   m.dispatcher = std::make_unique<btCollisionDispatcher>(m.config.get());
+  m.dispatcher->setNearCallback(&NearCallback);
   m.broadphase = std::make_unique<btDbvtBroadphase>();
   m.solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   m.world = std::make_unique<btDiscreteDynamicsWorld>(m.dispatcher.get(), m.broadphase.get(), m.solver.get(),
@@ -403,6 +523,10 @@ void PhysicsWorld::Step(Scene& scene, const GameTime& time) {
         const VehicleBuild& t = v->build;
         const float travel = v->chassis->rb->getLinearVelocity().length() * static_cast<float>(kFixedStep);
         v->raycaster->Gather(t.suspensionRestLength + t.wheelRadius + 2.0f * travel + 0.25f);
+        const auto above = ChassisAboveContacts(*v->vehicle, *v->raycaster, *v->chassis->rb);
+        v->chassis->clearOfGround = above && *above > kGroundClearance;
+      } else if (v->chassis) {
+        v->chassis->clearOfGround = false;
       }
     m.world->stepSimulation(static_cast<btScalar>(kFixedStep), 0, static_cast<btScalar>(kFixedStep));
     ++stepCount_;
