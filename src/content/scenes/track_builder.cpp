@@ -246,7 +246,8 @@ void BuildTrackScene(Scene& s, const TrackAssets& assets) {
 
   // --- the route: waypoints on the road's centre line, in driving order
   SceneObject* waypoints = s.CreateObject("Waypoints");
-  waypoints->AddComponent<WaypointRoute>();
+  // The drivers keep to the tarmac and its kerbs; the shoulders are run-off.
+  waypoints->AddComponent<WaypointRoute>()->roadHalfWidth = d.roadWidth * 0.5f + d.kerbWidth;
   const int count = std::max(8, static_cast<int>(std::lround(g.Length() / kWaypointSpacing)));
   for (int i = 0; i < count; ++i) {
     RouteSample p = g.At(g.Length() * static_cast<float>(i) / static_cast<float>(count));
