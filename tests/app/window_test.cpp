@@ -285,6 +285,36 @@ TEST_F(InProcessWindow, TypingGoesToTheFocusedTextInput) {
   EXPECT_FALSE(input->focused);
 }
 
+TEST_F(InProcessWindow, FindWidgetSeesTheSceneAsItStandsAfterASceneChange) {
+  auto scene = [this](const std::string& name, const std::string& label, Vec2 offset) {
+    engine->RegisterScene(name, [=](Scene& s) {
+      SceneObject* canvas = s.CreateObject("Canvas");
+      canvas->AddComponent<Canvas>();
+      SceneObject* o = s.CreateObject(label, canvas);
+      Place(o, {0, 0}, {0, 0}, offset, {200, 50});
+      o->AddComponent<TextLabel>("text of " + label);
+    });
+  };
+  scene("First", "FirstLabel", {10, 20});
+  scene("Second", "SecondLabel", {300, 100});
+  Open("First");
+  ASSERT_TRUE(window->FindWidget("FirstLabel"));
+  EXPECT_EQ(window->FindWidget("FirstLabel")->text, "text of FirstLabel");
+  // The switch comes at the end of the frame, after that frame's widgets were laid out: what is
+  // asked between frames is the new scene, not the last frame's picture of the old one.
+  engine->LoadScene("Second");
+  Frames(1);
+  EXPECT_FALSE(window->FindWidget("FirstLabel"));
+  auto second = window->FindWidget("SecondLabel");
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->text, "text of SecondLabel");
+  Frames(1);
+  const SDL_Point centre = CentreOf("SecondLabel");
+  EXPECT_NEAR(second->x + second->width / 2, centre.x, 1.0);
+  EXPECT_NEAR(second->y + second->height / 2, centre.y, 1.0);
+  EXPECT_GT(second->width, 0.0f);
+}
+
 TEST_F(InProcessWindow, EscapeClicksThePauseButton) {
   int paused = 0;
   engine->RegisterScene("PauseTest", [&](Scene& s) {
