@@ -150,8 +150,8 @@ RaceUi BuildRaceUi(Scene& s, const std::string& title) {
   touch->leftButton = ui.leftButton;
   touch->rightButton = ui.rightButton;
 
-  // --- pause menu
-  ui.menuPanel = Widget(s, "MenuPanel", ui.canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {520, 450});
+  // --- pause menu, a little above the middle: clear of the speedometer's ring below it
+  ui.menuPanel = Widget(s, "MenuPanel", ui.canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -50}, {520, 450});
   Picture(ui.menuPanel, kPanel, "rounded");
   Label(Widget(s, "Title", ui.menuPanel, {0.5f, 0}, {0.5f, 0}, {0, 28}, {480, 60}), "Pause menu", 42);
   ui.buttonResume = TextButton(s, "ButtonResume", ui.menuPanel, -170, "Resume");
