@@ -220,7 +220,7 @@ def main():
         for what in ("menu", "race"):
             print("| %s (drawn %s) | %s | %s | %s | %s | %s | %s |" % (
                 screen, fig(screen, what, "browser", "pixels"), "garage menu" if what == "menu" else "8-car race",
-                fig(screen, what, "browser", "fps"), fig(screen, what, "native", "fps"),
+                fig(screen, what, "browser", "fps", "%.1f"), fig(screen, what, "native", "fps", "%.1f"),
                 fig(screen, what, "browser", "p99", "%.1f"), fig(screen, what, "native", "p99", "%.1f"),
                 fig(screen, what, "browser", "draws", "%.0f")))
     print()
