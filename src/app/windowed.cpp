@@ -212,6 +212,12 @@ int RunWindowed(Engine& engine, const AppOptions& options) {
     return true;
   };
   auto finish = [&] {
+    // A script that quits (say, once the results are up) ends the run early: the picture is of
+    // the moment it quit, drawn once more.
+    if (screenshot && !window.Capture() && engine.QuitRequested()) {
+      window.CaptureNextFrame();
+      window.Frame(options.step);
+    }
     int code = 0;
     if (screenshot) {
       const PngImage* shot = window.Capture();

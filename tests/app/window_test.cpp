@@ -140,6 +140,22 @@ TEST_F(WindowTest, ScreenshotsOfTheGameScenes) {
   if (ran == 0) GTEST_SKIP() << "no game scenes are registered yet";
 }
 
+TEST_F(WindowTest, AScriptThatQuitsEndsTheScreenshotRunWithItsLastFrame) {
+  auto file = Temp("quit.png");
+  auto script = Temp("quit.txt");
+  std::ofstream(script) << "wait 3\nquit\n";
+  std::string out;
+  // Far more frames than the script lasts: the run would take minutes if the quit were not heard.
+  ASSERT_EQ(RunGame("--scene RenderTestScene --script " + script.string() + " --screenshot " + file.string() +
+                        " --frames 1000000 --size 640x360",
+                    &out),
+            0)
+      << out;
+  ExpectPicture(file, 640, 360);
+  std::filesystem::remove(file);
+  std::filesystem::remove(script);
+}
+
 TEST_F(WindowTest, BadWindowOptionsAreRefused) {
   std::string out;
   EXPECT_EQ(RunGame("--headless --screenshot x.png", &out), 2);

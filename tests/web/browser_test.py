@@ -9,10 +9,13 @@ page in a fresh browser profile and fails on any error or uncaught exception in 
   touch-race   on a phone's 412x915 touch screen, taps on the menu's buttons start a race with
                police pursuit; the countdown ends and the race runs; two fingers at once hold
                the accelerator and a steering button and the car speeds up
+  phone        the same on a phone held upright, then turned: the canvas follows; the first tap
+               goes to full screen and starts the sound, which the browser holds until then
   reload       the choice tapped in the menu (pursuit on) and the typed name are there after the
                page is loaded again, from the browser's own storage
+  no-storage   a browser that refuses the page its storage: one warning, and the game plays on
   russian      a browser in Russian gets the menu in Russian
-  tracks       every track scene starts and draws
+  tracks       every track scene starts and draws; on the first, the keyboard drives the car
 
 Exit code 0 when every check passed, 1 otherwise.
 """
@@ -139,10 +142,17 @@ def check_showroom_phone(game):
     """A phone held upright, then turned on its side: the canvas follows. The first tap takes
     the page to full screen."""
     game.browser.emulate_phone(412, 915)
+    # Headless Chromium lets sound play at once; a phone's browser holds it until a tap. Each
+    # audio context made here starts held, as there.
+    game.browser.call("Page.addScriptToEvaluateOnNewDocument", source=HELD_SOUND)
     check_showroom(game, "412x915", fullscreen=True)
+    state = "window.grSoundContexts.length ? window.grSoundContexts.map(c => c.state).join() : 'none'"
+    check(game.browser.wait_for("(%s) === 'suspended' && 'suspended'" % state, timeout=10,
+                                what="the game's sound, held before the first tap"), "no sound")
     game.browser.touch("touchStart", [(200, 450, 1)])
     game.browser.touch("touchEnd", [])
     game.browser.wait_for("!!document.fullscreenElement", timeout=10, what="full screen after the first tap")
+    game.browser.wait_for("(%s) === 'running'" % state, timeout=10, what="the sound to start at the first tap")
     game.browser.call("Runtime.evaluate", expression="document.exitFullscreen()", awaitPromise=True)
     game.browser.emulate_phone(915, 412)
     game.browser.wait_for("canvas.clientWidth === 915 && canvas.clientHeight === 412"
@@ -151,6 +161,43 @@ def check_showroom_phone(game):
     time.sleep(1)
     colours, spread = picture_stats(game.shot("showroom-915x412"))
     check(colours > 300 and spread > 12, "after the turn the showroom looks flat")
+
+
+HELD_SOUND = """
+window.grSoundContexts = [];
+for (const name of ['AudioContext', 'webkitAudioContext']) {
+  const Real = window[name];
+  if (!Real) continue;
+  window[name] = class extends Real {
+    constructor(...args) {
+      super(...args);
+      this.suspend();
+      window.grSoundContexts.push(this);
+    }
+  };
+}
+"""
+
+# A browser that refuses the page its storage (a private window, storage turned off).
+REFUSED_STORAGE = """
+IDBFactory.prototype.open = function () {
+  throw new DOMException('storage refused for this page', 'SecurityError');
+};
+"""
+
+
+def wait_race_running(game):
+    """Until the lap timer runs: the countdown is over."""
+    first = game.wait_widget("LapTimerText")["text"]
+    deadline = time.monotonic() + 60
+    while game.widget("LapTimerText")["text"] == first:
+        check(time.monotonic() < deadline, "the lap timer stayed at %r: the race did not start" % first)
+        time.sleep(0.25)
+
+
+def speed(game):
+    match = re.search(r"\d+", game.widget("SpeedText")["text"])
+    return int(match.group()) if match else 0
 
 
 def race_by_touch(game):
@@ -166,11 +213,7 @@ def race_by_touch(game):
     # The countdown runs "3", "2", "1", "Go!"; the lap timer runs once the race is on.
     track = game.wait_widget("TrackTitle", timeout=60)["text"]
     check("desert" in track.lower(), "the race is on %r, not the second track" % track)
-    first = game.wait_widget("LapTimerText")["text"]
-    deadline = time.monotonic() + 60
-    while game.widget("LapTimerText")["text"] == first:
-        check(time.monotonic() < deadline, "the lap timer stayed at %r: the race did not start" % first)
-        time.sleep(0.25)
+    wait_race_running(game)
     before = game.shot("race-start-915x412")
     accel, left = game.wait_widget("AccelButton"), game.wait_widget("LeftButton")
     centre = lambda w: (w["x"] + w["width"] / 2, w["y"] + w["height"] / 2)  # noqa: E731
@@ -181,8 +224,7 @@ def race_by_touch(game):
     for _ in range(24):
         time.sleep(0.25)
         game.browser.touch("touchMove", [(ax, ay, 1), (lx, ly, 2)])
-        match = re.search(r"\d+", game.widget("SpeedText")["text"])
-        top_speed = max(top_speed, int(match.group()) if match else 0)
+        top_speed = max(top_speed, speed(game))
     game.browser.touch("touchEnd", [])
     after = game.shot("race-driving-915x412")
     check(top_speed >= 10, "holding the accelerator by touch gave a top speed of %d" % top_speed)
@@ -224,6 +266,26 @@ def check_reload(game):
     check(game.wait_exit() == 0, "the settings were not kept across a reload: %s" % console_tail(game.browser))
 
 
+def check_refused_storage(game):
+    """Without the browser's storage the game says so once and plays on; the choices hold for
+    the visit."""
+    game.browser.call("Page.addScriptToEvaluateOnNewDocument", source=REFUSED_STORAGE)
+    game.open(script="\n".join([
+        "wait 2",
+        "type PlayerNameInput Пётр",
+        "press ButtonOk",
+        "press ButtonOk",
+        "wait-scene SceneRodnyeProstory",
+        "wait-object LapTimerText",
+        "expect-setting PlayerName Пётр",
+        "quit",
+    ]))
+    check(game.wait_exit() == 0, "the game did not play on without storage: %s" % console_tail(game.browser))
+    said = [text for level, text in game.browser.console if "kept for this visit only" in text]
+    check(len(said) == 1, "the refused storage was reported %d times, not once" % len(said))
+    check(game.browser.evaluate("Module.grPersistedCount") == 0, "a write-back counted as done without storage")
+
+
 def check_russian(game):
     game.browser.call("Emulation.setLocaleOverride", locale="ru-RU")
     game.browser.call("Emulation.setUserAgentOverride", userAgent=game.browser.evaluate("navigator.userAgent"),
@@ -242,6 +304,16 @@ def check_tracks(game):
         time.sleep(1)
         colours, spread = picture_stats(game.shot("track-" + track))
         check(colours > 200 and spread > 8, "%s looks flat: %d colours, spread %.1f" % (track, colours, spread))
+        if track == TRACKS[0]:
+            # The keyboard drives as well: the up arrow held, the car speeds up.
+            wait_race_running(game)
+            game.browser.key("rawKeyDown", "ArrowUp", "ArrowUp", 38)
+            top_speed = 0
+            for _ in range(16):
+                time.sleep(0.25)
+                top_speed = max(top_speed, speed(game))
+            game.browser.key("keyUp", "ArrowUp", "ArrowUp", 38)
+            check(top_speed >= 10, "holding the up arrow gave a top speed of %d" % top_speed)
 
 
 def console_tail(browser, lines=8):
@@ -286,6 +358,7 @@ def main():
         ("showroom", in_browser(check_showroom)),
         ("phone", in_browser(check_showroom_phone)),
         ("touch-race+reload", touch_and_reload),
+        ("no-storage", in_browser(check_refused_storage)),
         ("russian", in_browser(check_russian)),
         ("tracks", in_browser(check_tracks)),
     ]
