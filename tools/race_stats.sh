@@ -3,11 +3,13 @@
 # prints one row per race, then one row per track with the checks the opponents' driving must pass:
 #   every car finishes; at least 8 place changes after lap 1 in every race; a car less than 6 m
 #   behind another at most 20 % of the time at speed; a spread of 3 % to 25 % of the winner's time;
-#   with pursuit on, a pursuer chasing a car within the first lap (shown, checked with --chase).
+#   with pursuit on, a pursuer chasing a car within the first lap (shown, checked with --chase);
+#   with --twice, every race is run a second time and its --json must be byte-identical.
 #
 #   bash tools/race_stats.sh [--binary PATH] [--seeds "1 2 3"] [--pursuit "off on"] [--laps N]
-#                            [--racers N] [--tracks "SceneDesert ..."] [--jobs N] [--chase]
+#                            [--racers N] [--tracks "SceneDesert ..."] [--jobs N] [--chase] [--twice]
 #
+# A binary outside this tree finds its data through GR_ASSETS (use the data of its own tree).
 # Exit code 0 when every check passes, 1 otherwise. Needs only bash, coreutils, sed and awk.
 set -euo pipefail
 
@@ -21,6 +23,7 @@ racers=12
 tracks="SceneRodnyeProstory SceneDesert SceneMountain SceneSnowHills SceneAmazingField ScenePlato SceneKraya SceneDistantTown"
 jobs=4
 check_chase=0
+twice=0
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --binary) binary="$2"; shift 2 ;;
@@ -31,7 +34,8 @@ while [[ $# -gt 0 ]]; do
     --tracks) tracks="$2"; shift 2 ;;
     --jobs) jobs="$2"; shift 2 ;;
     --chase) check_chase=1; shift ;;
-    -h|--help) sed -n '2,11p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --twice) twice=1; shift ;;
+    -h|--help) sed -n '2,13p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "race_stats.sh: unknown argument \"$1\" (see --help)" >&2; exit 2 ;;
   esac
 done
@@ -47,9 +51,14 @@ run_one() {
   "$binary" --headless --seed "$seed" race --track "$track" --laps "$laps" --racers "$racers" \
     --pursuit "$pursuit" --autopilot --stats --json >"$base.json" 2>"$base.err" || rc=$?
   echo "$rc" >"$base.rc"
+  if [[ "$twice" == 1 ]]; then
+    "$binary" --headless --seed "$seed" race --track "$track" --laps "$laps" --racers "$racers" \
+      --pursuit "$pursuit" --autopilot --stats --json >"$base.json2" 2>/dev/null || true
+    if cmp -s "$base.json" "$base.json2"; then echo yes >"$base.same"; else echo NO >"$base.same"; fi
+  fi
 }
 export -f run_one
-export binary laps racers out
+export binary laps racers out twice
 
 for t in $tracks; do for s in $seeds; do for p in $pursuits; do echo "$t $s $p"; done; done; done |
   xargs -P "$jobs" -L 1 bash -c 'run_one "$0" "$1" "$2"'
@@ -57,8 +66,8 @@ for t in $tracks; do for s in $seeds; do for p in $pursuits; do echo "$t $s $p";
 # A number from the JSON: the first value of "key".
 field() { sed -n "s/.*\"$2\": \([^,}]*\).*/\1/p" "$1" | head -n 1; }
 
-printf '%-20s %4s %4s %8s %7s %6s %5s %8s %7s %5s %8s %8s %8s\n' track seed pol finished changes close% \
-  stuck reverses putback rolls spread% chase_s closest
+printf '%-20s %4s %4s %8s %7s %6s %5s %8s %7s %5s %8s %8s %8s %5s\n' track seed pol finished changes close% \
+  stuck reverses putback rolls spread% chase_s closest same
 for t in $tracks; do
   for s in $seeds; do
     for p in $pursuits; do
@@ -79,16 +88,19 @@ for t in $tracks; do
       spread=$(field "$base.json" spread_percent)
       chase=$(field "$base.json" first_chase_s)
       closest=$(field "$base.json" closest_to_player_m)
-      printf '%-20s %4s %4s %8s %7s %6.1f %5s %8s %7s %5s %8s %8s %8s\n' "$t" "$s" "$p" "$finished" "$changes" \
+      same=-
+      [[ -f "$base.same" ]] && same=$(cat "$base.same")
+      printf '%-20s %4s %4s %8s %7s %6.1f %5s %8s %7s %5s %8s %8s %8s %5s\n' "$t" "$s" "$p" "$finished" "$changes" \
         "$(awk -v x="$share" 'BEGIN{print x*100}')" "$stuck" "$reverses" "$putback" "$rolls" "$spread" \
-        "${chase:--}" "${closest:--}"
+        "${chase:--}" "${closest:--}" "$same"
       # The first lap lasts about the winner's time over the laps.
       lap=$(awk -v ms="$(field "$base.json" time_ms)" -v laps="$laps" 'BEGIN{print ms / 1000 / laps}')
-      echo "$t $p $rc $changes $share $spread ${chase:-null} $lap" >>"$out/rows"
+      echo "$t $p $rc $changes $share $spread ${chase:-null} $lap $same" >>"$out/rows"
     done
   done
 done
 
+[[ -s "$out/rows" ]] || { echo "race_stats.sh: no race gave a report" >&2; exit 1; }
 echo
 printf '%-20s %9s %12s %10s %13s %10s  %s\n' track finished min_changes max_close% spread% 'chase<lap1' verdict
 fail=0
@@ -101,13 +113,14 @@ for t in $tracks; do
       if (lo == "" || $6 < lo) lo = $6
       if ($6 > hi) hi = $6
       if ($2 == "on") { on++; if ($7 != "null" && $7 + 0 <= $8 + 0) chased++ }
+      if ($9 == "NO") differs++
     }
     END {
-      ok = (unfinished == 0 && min >= 8 && maxclose <= 0.20 && lo >= 3 && hi <= 25)
+      ok = (unfinished == 0 && min >= 8 && maxclose <= 0.20 && lo >= 3 && hi <= 25 && differs == 0)
       c = on ? sprintf("%d/%d", chased, on) : "-"
       if (chase && on && chased < on) ok = 0
       printf "%9s %12d %10.1f %6.1f-%-6.1f %10s  %s\n", (n - unfinished) "/" n, min, maxclose * 100, lo, hi, c,
-        ok ? "pass" : "FAIL"
+        ok ? "pass" : (differs ? "FAIL (json differs)" : "FAIL")
     }' "$out/rows")
   printf '%-20s %s\n' "$t" "$verdict"
   [[ "$verdict" == *pass ]] || fail=1

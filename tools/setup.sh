@@ -9,6 +9,8 @@
 #   bash tools/setup.sh install    install, build (build/), install into a temporary prefix, validate the
 #                                  desktop files and run the installed game from it
 #   bash tools/setup.sh format     check that every C++ file is formatted as .clang-format says
+#   bash tools/setup.sh web        install, build the browser version (build-web/) and serve it on 127.0.0.1
+#   bash tools/setup.sh web-test   ... and play it in headless Chromium instead (tests/web/browser_test.py)
 set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -27,9 +29,30 @@ say() { printf 'setup: %s\n' "$*" >&2; }
 
 jobs_count() { nproc 2>/dev/null || echo 2; }
 
+# The command that runs its arguments as root: nothing, sudo, or (none possible) a message and exit.
+# $1 is the command to suggest in the message.
+root_command() {
+  ROOT=()
+  [[ "$(id -u)" -eq 0 ]] && return 0
+  if command -v sudo >/dev/null 2>&1 && { sudo -n true 2>/dev/null || [[ -t 0 ]]; }; then
+    ROOT=(sudo)  # asks for the password unless it need not
+    return 0
+  fi
+  say "that needs root; run this, then run this script again:"
+  printf '  %s\n' "$1" >&2
+  exit 1
+}
+
+as_root() {
+  root_command "sudo $*"
+  "${ROOT[@]}" "$@"
+}
+
+# install_packages [PACKAGE...]: the Debian packages that are missing (default: PACKAGES).
 install_packages() {
-  local missing=()
-  for p in "${PACKAGES[@]}"; do
+  local wanted=("$@") missing=()
+  [[ $# -eq 0 ]] && wanted=("${PACKAGES[@]}")
+  for p in "${wanted[@]}"; do
     if [[ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)" != "install ok installed" ]]; then
       missing+=("$p")
     fi
@@ -38,20 +61,10 @@ install_packages() {
     return 0
   fi
   say "missing Debian packages: ${missing[*]}"
-  local sudo=()
-  if [[ "$(id -u)" -ne 0 ]]; then
-    if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
-      sudo=(sudo)
-    elif command -v sudo >/dev/null 2>&1 && [[ -t 0 ]]; then
-      sudo=(sudo)  # asks for the password
-    else
-      say "installing them needs root; run this, then run this script again:"
-      printf '  sudo apt-get update && sudo apt-get install -y %s\n' "${missing[*]}" >&2
-      exit 1
-    fi
-  fi
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+  root_command "sudo apt-get update && sudo apt-get install -y ${missing[*]}"
+  "${ROOT[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 update
+  "${ROOT[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 install -y \
+    --no-install-recommends "${missing[@]}"
 }
 
 # configure DIR BUILD_TYPE [cmake args...]: configures once; later builds re-run cmake by themselves
@@ -162,11 +175,15 @@ case "$mode" in
     fi
     say "all ${#files[@]} C++ files are formatted"
     ;;
+  web | web-test)
+    source tools/web.sh
+    web_main "$mode" "$@"
+    ;;
   -h | --help | help)
-    sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'
     ;;
   *)
-    say "unknown step \"$mode\"; use play, test, sanitize, release, install or format (or nothing to just build)"
+    say "unknown step \"$mode\"; use play, test, sanitize, release, install, format, web or web-test (or nothing to just build)"
     exit 2
     ;;
 esac

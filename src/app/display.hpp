@@ -5,13 +5,11 @@
 
 namespace gr {
 
-/// True when DISPLAY or WAYLAND_DISPLAY names a display to open a window on.
-bool DisplayConfigured();
-
 /// The line printed (with the reason) when no window can be opened; the game then exits 1.
 void PrintNoDisplay(const std::string& reason);
 
-/// Starts SDL's video subsystem, or prints the no-display line and returns false.
+/// Starts the video system (platform/window/video_system.hpp), or prints the no-display line and
+/// returns false.
 bool InitVideoOrExplain();
 
 }  // namespace gr

@@ -18,6 +18,8 @@
 #include "platform/render/png_writer.hpp"
 #include "platform/render/render_test_scene.hpp"
 #include "platform/window/game_window.hpp"
+#include "platform/window/main_loop.hpp"
+#include "platform/window/video_system.hpp"
 
 namespace gr {
 namespace {
@@ -186,14 +188,16 @@ int RunWindowed(Engine& engine, const AppOptions& options) {
   std::string error;
   if (!window.Open(c.window, &error)) {
     PrintNoDisplay(error);
-    SDL_Quit();
+    StopVideoSystem();
     return 1;
   }
   const bool screenshot = !c.screenshot.empty();
   const int64_t frames = screenshot ? options.frames.value_or(30) : options.frames.value_or(0);
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   uint64_t last = SDL_GetPerformanceCounter();
-  for (int64_t i = 0; (frames == 0 || i < frames) && !engine.QuitRequested(); ++i) {
+  int64_t done = 0;
+  auto frame = [&] {
+    if ((frames != 0 && done >= frames) || engine.QuitRequested()) return false;
     uint64_t now = SDL_GetPerformanceCounter();
     // A screenshot run steps a fixed time per frame, so the same frame count shows the same moment.
     // On real time a slow frame or a stall (dragging the window, a debugger) is cut to what physics
@@ -202,24 +206,35 @@ int RunWindowed(Engine& engine, const AppOptions& options) {
                          ? options.step
                          : std::min(static_cast<double>(now - last) / freq, kLongestRealTimeFrameSeconds);
     last = now;
-    if (screenshot && i + 1 == frames) window.CaptureNextFrame();
+    if (screenshot && done + 1 == frames) window.CaptureNextFrame();
     window.Frame(seconds);
-  }
-  int code = 0;
-  if (screenshot) {
-    const PngImage* shot = window.Capture();
-    if (!shot) {
-      std::fprintf(stderr, "garage-racer: no frame was drawn for the screenshot\n");
-      code = 1;
-    } else if (!WritePngFile(c.screenshot, *shot, true, &error)) {
-      std::fprintf(stderr, "garage-racer: %s\n", error.c_str());
-      code = 1;
+    ++done;
+    return true;
+  };
+  auto finish = [&] {
+    // A script that quits (say, once the results are up) ends the run early: the picture is of
+    // the moment it quit, drawn once more.
+    if (screenshot && !window.Capture() && engine.QuitRequested()) {
+      window.CaptureNextFrame();
+      window.Frame(options.step);
     }
-  }
-  if (c.frameStats) PrintFrameStats(window.Stats());
-  window.Close();
-  SDL_Quit();
-  return code;
+    int code = 0;
+    if (screenshot) {
+      const PngImage* shot = window.Capture();
+      if (!shot) {
+        std::fprintf(stderr, "garage-racer: no frame was drawn for the screenshot\n");
+        code = 1;
+      } else if (!WritePngFile(c.screenshot, *shot, true, &error)) {
+        std::fprintf(stderr, "garage-racer: %s\n", error.c_str());
+        code = 1;
+      }
+    }
+    if (c.frameStats) PrintFrameStats(window.Stats());
+    window.Close();
+    StopVideoSystem();
+    return code;
+  };
+  return RunMainLoop(frame, finish);
 }
 
 }  // namespace gr

@@ -83,8 +83,9 @@ void RaceStats::Observe(Scene& scene, const RaceManager& race, double gameTime) 
   for (Car& c : cars_) {
     SceneObject* o = c.object.Get();
     if (!o) continue;
+    const bool racing = !(c.racer && Finished(o));
     if (o->Up().y < 0.0f) {
-      if (c.upright) ++rolls_;
+      if (c.upright && racing) ++rolls_;
       c.upright = false;
     } else if (o->Up().y > 0.5f) {
       c.upright = true;
@@ -94,7 +95,7 @@ void RaceStats::Observe(Scene& scene, const RaceManager& race, double gameTime) 
       c.reversing = recovery->Reversing();
     }
     const RouteTracker* tracker = o->GetComponent<RouteTracker>();
-    if (!tracker || !tracker->Route() || (c.racer && Finished(o))) continue;
+    if (!tracker || !tracker->Route() || !racing) continue;
     const float progress = tracker->Progress();
     if (c.racer) c.raceDistance = c.gridOffset + (progress - c.progressAtStart);
     if (!c.anchored || progress >= c.anchorProgress + kStuckProgress) {

@@ -18,8 +18,8 @@
 //                             m of route progress in kStuckSeconds s; one per episode.
 //   emergency_reverses        reverse phases begun by the stuck recovery, every car.
 //   cars_put_back             cars put back on the road after leaving the world.
-//   rolls                     times a car (every car, after the start signal) turned upside down
-//                             (its up axis pointing below the horizon); it must be upright again
+//   rolls                     times a car (every car, while racing) turned upside down (its up
+//                             axis pointing below the horizon); it must be upright again
 //                             (up.y > 0.5) before it can count another.
 //   spread_percent            (last finisher's own time - winner's) / winner's x 100, over the
 //                             racers that finished; 0 with fewer than two.

@@ -76,6 +76,8 @@ void Localizer::InitializeDictionary() {
       // The garage's privacy-policy button and the showcase's colour picker.
       {"Privacy policy", "Политика конфиденциальности"},
       {"Pick a colour", "Выберите цвет"},
+      // The warning of a player the police chase.
+      {"Police on your tail!", "Полиция на хвосте!"},
   };
   auto dict = std::make_shared<std::map<std::string, std::vector<Translation>>>();
   for (const auto& [key, ru] : entries) (*dict)[key].emplace_back("ru", ru);

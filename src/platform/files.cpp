@@ -40,6 +40,10 @@ bool Inside(const fs::path& file, const fs::path& folder) {
 // The places tried when no folder is named, in order.
 std::vector<std::string> Candidates() {
   std::vector<std::string> out;
+#ifdef GR_PACKAGED_ASSETS
+  // A build whose data comes packaged with the program at a fixed place (the browser's).
+  out.push_back(GR_PACKAGED_ASSETS);
+#endif
   if (auto exe = ExecutablePath()) {
     out.push_back((exe->parent_path() / GR_ASSETS_BESIDE_EXECUTABLE).lexically_normal().string());
     // A build tree's programs (the game, the tests, the benchmarks) use the sources' data.

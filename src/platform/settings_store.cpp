@@ -8,6 +8,7 @@
 #include <map>
 
 #include "platform/log.hpp"
+#include "platform/persistent_files.hpp"
 
 namespace gr {
 
@@ -321,6 +322,7 @@ void SettingsStore::Flush() {
   if (rc == SQLITE_OK) {
     m.unflushed.clear();
     m.warnedFlush = false;
+    PersistFiles();
     return;
   }
   std::string why = sqlite3_errmsg(m.db);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cars/pursuit.hpp"
 #include "cars/siren.hpp"
 #include "localisation/localizer.hpp"
 #include "platform/engine.hpp"
@@ -62,6 +63,29 @@ void RaceHud::LateUpdate() {
   UpdateLapTimer(*race);
   if (!resultsShown && RaceManager::Results) ShowResultsExtras(*race);
   UpdateMinimap(*race);
+  UpdatePursuitWarning(*race);
+}
+
+void RaceHud::UpdatePursuitWarning(RaceManager& race) {
+  SceneObject* warning = PursuitWarning.Get();
+  if (!warning) return;
+  const SceneObject* player = race.Player.Get();
+  bool chased = false;
+  if (player && !RaceManager::Results)
+    for (const Ref<SceneObject>& ref : race.Pursuits) {
+      const SceneObject* police = ref.Get();
+      const Pursuit* pursuit = police ? police->GetComponent<Pursuit>() : nullptr;
+      if (pursuit && pursuit->Target.Get() == player &&
+          glm::distance(police->Position(), player->Position()) < PursuitWarningRange)
+        chased = true;
+    }
+  if (warning->ActiveSelf() != chased) warning->SetActive(chased);
+  if (!chased) return;
+  // A pulse twice a second, on game time: it stands still while paused.
+  if (Image* image = warning->GetComponent<Image>()) {
+    const float phase = static_cast<float>(std::fmod(Time().time * 2.0, 2.0));
+    image->color.w = 0.55f + 0.35f * std::fabs(phase - 1.0f);
+  }
 }
 
 void RaceHud::UpdateLapTimer(RaceManager& race) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/component.hpp"
@@ -40,6 +41,10 @@ class RaceHud : public Component {
   std::vector<Ref<SceneObject>> Police;
   /// Map refresh period in frames: the dots need not move every frame.
   int MinimapPeriod = 3;
+  /// Shown, pulsing, while a pursuer of the race within PursuitWarningRange has the player's car
+  /// as its target; hidden with the read-outs once the results are up.
+  Ref<SceneObject> PursuitWarning;
+  static constexpr float PursuitWarningRange = 50.0f;  // m
 
   /// The marker shown beside an estimated time in the results.
   static inline const std::string EstimateMarker = "*";
@@ -63,6 +68,7 @@ class RaceHud : public Component {
   void ShowBestTime(const std::optional<Duration>& playerTime);
   bool AgreesWithGameTime(Duration raceTime) const;
   bool BuildMinimap(RaceManager& race);
+  void UpdatePursuitWarning(RaceManager& race);
   void UpdateMinimap(RaceManager& race);
 
   LapTimes lapTimes;

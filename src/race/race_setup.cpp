@@ -119,6 +119,15 @@ void RaceManager::Start() {
   for (auto& place : Places)
     if (SceneObject* o = place.Get()) o->SetActive(false);
 
+  // Each opponent's own way of driving, drawn after the grid's draws, and the player's car as the
+  // one its catch-up measures against.
+  for (auto& car : Opponents)
+    if (SceneObject* o = car.Get())
+      if (auto* ai = o->GetComponent<AiDriver>()) {
+        ai->DrawCharacter();
+        ai->catchUpReference = Player;
+      }
+
   if (SceneObject* player = Player.Get()) {
     CarPainter::Paint(*PlayerCarModel, *player, *PlayerCarColor);
     SwitchComponent<UserDriver>(*player, false);

@@ -140,6 +140,22 @@ TEST_F(WindowTest, ScreenshotsOfTheGameScenes) {
   if (ran == 0) GTEST_SKIP() << "no game scenes are registered yet";
 }
 
+TEST_F(WindowTest, AScriptThatQuitsEndsTheScreenshotRunWithItsLastFrame) {
+  auto file = Temp("quit.png");
+  auto script = Temp("quit.txt");
+  std::ofstream(script) << "wait 3\nquit\n";
+  std::string out;
+  // Far more frames than the script lasts: the run would take minutes if the quit were not heard.
+  ASSERT_EQ(RunGame("--scene RenderTestScene --script " + script.string() + " --screenshot " + file.string() +
+                        " --frames 1000000 --size 640x360",
+                    &out),
+            0)
+      << out;
+  ExpectPicture(file, 640, 360);
+  std::filesystem::remove(file);
+  std::filesystem::remove(script);
+}
+
 TEST_F(WindowTest, BadWindowOptionsAreRefused) {
   std::string out;
   EXPECT_EQ(RunGame("--headless --screenshot x.png", &out), 2);
@@ -283,6 +299,36 @@ TEST_F(InProcessWindow, TypingGoesToTheFocusedTextInput) {
   Key(SDLK_RETURN, true);
   Frames(1);
   EXPECT_FALSE(input->focused);
+}
+
+TEST_F(InProcessWindow, FindWidgetSeesTheSceneAsItStandsAfterASceneChange) {
+  auto scene = [this](const std::string& name, const std::string& label, Vec2 offset) {
+    engine->RegisterScene(name, [=](Scene& s) {
+      SceneObject* canvas = s.CreateObject("Canvas");
+      canvas->AddComponent<Canvas>();
+      SceneObject* o = s.CreateObject(label, canvas);
+      Place(o, {0, 0}, {0, 0}, offset, {200, 50});
+      o->AddComponent<TextLabel>("text of " + label);
+    });
+  };
+  scene("First", "FirstLabel", {10, 20});
+  scene("Second", "SecondLabel", {300, 100});
+  Open("First");
+  ASSERT_TRUE(window->FindWidget("FirstLabel"));
+  EXPECT_EQ(window->FindWidget("FirstLabel")->text, "text of FirstLabel");
+  // The switch comes at the end of the frame, after that frame's widgets were laid out: what is
+  // asked between frames is the new scene, not the last frame's picture of the old one.
+  engine->LoadScene("Second");
+  Frames(1);
+  EXPECT_FALSE(window->FindWidget("FirstLabel"));
+  auto second = window->FindWidget("SecondLabel");
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->text, "text of SecondLabel");
+  Frames(1);
+  const SDL_Point centre = CentreOf("SecondLabel");
+  EXPECT_NEAR(second->x + second->width / 2, centre.x, 1.0);
+  EXPECT_NEAR(second->y + second->height / 2, centre.y, 1.0);
+  EXPECT_GT(second->width, 0.0f);
 }
 
 TEST_F(InProcessWindow, EscapeClicksThePauseButton) {

@@ -1,5 +1,6 @@
-// The police and the respawn-point traffic of the real track scenes: placed off the grid, wired
-// to the route target, outside the race, and driving.
+// The police and the respawn-point traffic of the real track scenes: placed behind the grid,
+// wired to the route target, outside the race, held until "Go!" and then chasing; the traffic
+// driving from the start.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -55,7 +56,7 @@ TEST(PursuitTrackScenes, EveryTrackHasAWiredPoliceCarOutsideTheRace) {
     targetKinds.insert(pursuit->targetIsPlayer);
     EXPECT_EQ(police->GetComponent<RouteTracker>()->target.Get(), routeTarget);
     EXPECT_EQ(police->GetComponent<AiDriver>()->Target(), routeTarget);
-    EXPECT_TRUE(police->GetComponent<AiDriver>()->Enabled());
+    EXPECT_FALSE(police->GetComponent<AiDriver>()->Enabled()) << "held with the grid";
     // The candidates were taken from the live race once its set-up had run.
     ASSERT_FALSE(pursuit->cars.empty());
     EXPECT_EQ(pursuit->cars[0].Get(), race->Player.Get());
@@ -69,9 +70,12 @@ TEST(PursuitTrackScenes, EveryTrackHasAWiredPoliceCarOutsideTheRace) {
 
     EXPECT_TRUE(InList(race->Pursuits, police));
     EXPECT_FALSE(InList(race->Opponents, police));
-    // Off the grid: every slot is well away.
-    for (const auto& place : race->Places)
-      EXPECT_GT(glm::distance(place->Position(), police->Position()), 20.0f);
+    // Behind the grid, clear of every slot.
+    for (const auto& place : race->Places) {
+      EXPECT_GT(glm::distance(place->Position(), police->Position()), 8.0f);
+      EXPECT_GT(glm::dot(place->Position() - police->Position(), place->Forward()), 5.0f)
+          << place->Name() << " is behind the police car";
+    }
 
     std::set<std::string> names;
     std::vector<SceneObject*> traffic;
@@ -86,14 +90,36 @@ TEST(PursuitTrackScenes, EveryTrackHasAWiredPoliceCarOutsideTheRace) {
       }
     tracksWithTraffic += !traffic.empty();
 
-    // Everyone drives: the police and the traffic leave their places while the grid counts down.
-    const Vec3 policeStart = police->Position();
+    // The traffic drives while the grid counts down; the police waits with the grid, undriven, and
+    // from the countdown's first step stands still with it.
     std::vector<Vec3> trafficStart;
     for (SceneObject* car : traffic) trafficStart.push_back(car->Position());
-    engine.RunFrames(300);
-    EXPECT_GT(glm::distance(police->Position(), policeStart), 8.0f);
+    auto* driver = police->GetComponent<AiDriver>();
+    const double loaded = engine.Time().time;
+    while (race->State() == "start") {
+      engine.RunFrames(1);
+      ASSERT_LT(engine.Time().time - loaded, 20.0) << "no countdown";
+      EXPECT_FALSE(driver->Enabled());
+    }
+    const Vec3 policeStart = police->Position();
+    while (!race->StartTime) {
+      engine.RunFrames(1);
+      ASSERT_LT(engine.Time().time - loaded, 20.0) << "no start signal";
+      if (race->StartTime) break;
+      EXPECT_FALSE(driver->Enabled());
+      ASSERT_LT(glm::distance(police->Position(), policeStart), 0.01f) << "the police left before Go!";
+    }
     for (size_t i = 0; i < traffic.size(); ++i)
       EXPECT_GT(glm::distance(traffic[i]->Position(), trafficStart[i]), 8.0f) << traffic[i]->Name();
+    // From "Go!" it drives, and it is chasing a car of the race well within the first lap.
+    const double go = engine.Time().time;
+    while (!InList(pursuit->cars, pursuit->Target.Get())) {
+      engine.RunFrames(1);
+      ASSERT_LT(engine.Time().time - go, 30.0) << "no chase within half a minute of the start";
+    }
+    EXPECT_TRUE(driver->Enabled());
+    engine.RunFrames(600);
+    EXPECT_GT(glm::distance(police->Position(), policeStart), 40.0f) << "the police does not drive";
   }
   EXPECT_EQ(targetKinds.size(), 2u);  // some tracks chase only the player, some everyone
   EXPECT_GE(tracksWithTraffic, 2);

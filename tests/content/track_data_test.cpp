@@ -170,12 +170,24 @@ TEST(CarAiData, ReadsEveryModelAndRefusesBadLines) {
   std::string text;
   for (const char* m : {"Vaz2107", "Vaz21099", "VazNiva", "Vaz2108", "Uaz469"})
     text += std::string("[") + m + "]\nspeedFactor = 0.9\ncornerCaution = 0.4\n";
-  auto ai = ParseCarAiData(text, "ai.txt");
-  EXPECT_FLOAT_EQ(ai.at(CarModel::Uaz469).speedFactor, 0.9f);
-  EXPECT_THROW(ParseCarAiData(text + "[Moskvich]\n", "ai.txt"), DataError);
-  EXPECT_THROW(ParseCarAiData(text + "[Uaz469]\nspeedFactor = 9\n", "ai.txt"), DataError);
-  EXPECT_THROW(ParseCarAiData(text + "[Uaz469]\nturbo = 1\n", "ai.txt"), DataError);
-  EXPECT_THROW(ParseCarAiData("[Vaz2107]\n", "ai.txt"), DataError);  // the other four are missing
+  AiDriverData ai = ParseAiDriverData(text, "ai.txt");
+  EXPECT_FLOAT_EQ(ai.models.at(CarModel::Uaz469).speedFactor, 0.9f);
+  EXPECT_TRUE(ai.catchUp.enabled);  // the kit's defaults when the sections are left out
+  ai = ParseAiDriverData(
+      text + "[Character]\npace = 0.9 0.95\nreaction = 0.2 0.2\n[CatchUp]\nenabled = no\nfull = 500\n",
+      "ai.txt");
+  EXPECT_FLOAT_EQ(ai.character.pace.low, 0.9f);
+  EXPECT_FLOAT_EQ(ai.character.pace.high, 0.95f);
+  EXPECT_FLOAT_EQ(ai.character.reaction.high, 0.2f);
+  EXPECT_FALSE(ai.catchUp.enabled);
+  EXPECT_FLOAT_EQ(ai.catchUp.full, 500.0f);
+  for (const char* bad :
+       {"[Moskvich]\n", "[Uaz469]\nspeedFactor = 9\n", "[Uaz469]\nturbo = 1\n",
+        "[Character]\npace = 1.0 0.9\n", "[Character]\npace = 0.9\n", "[Character]\naggression = 0 2\n",
+        "[Character]\nluck = 0 1\n", "[CatchUp]\nenabled = maybe\n", "[CatchUp]\nease = 0.5\n",
+        "[CatchUp]\nfrom = 400\n"})
+    EXPECT_THROW(ParseAiDriverData(text + bad, "ai.txt"), DataError) << bad;
+  EXPECT_THROW(ParseAiDriverData("[Vaz2107]\n", "ai.txt"), DataError);  // the other four are missing
   // The game's own files read.
   EXPECT_GT(GameCarAi(CarModel::Vaz2108).speedFactor, 0.0f);
   EXPECT_GT(GameVehicleTuning(CarModel::Vaz2108).mass, 0.0f);

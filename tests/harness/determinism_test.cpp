@@ -25,7 +25,7 @@ namespace {
 // (one command line), put its output here in the same commit, and say so in the commit message. When your
 // change should not move any car (a refactoring, a new HUD text, a faster search giving the same answer), a
 // changed value is a bug to find, not a constant to update.
-constexpr uint64_t kFingerprint = 0xd3ec2053557ce06f;
+constexpr uint64_t kFingerprint = 0x30a4344847456299;
 
 const char* const kRaceArgs =
     "--headless --seed 7 race --track SceneDesert --laps 2 --racers 8 --pursuit on --autopilot --fingerprint";

@@ -236,5 +236,32 @@ TEST(RaceStats, MeasuringARaceDoesNotChangeIt) {
   EXPECT_LE(measured.stats->closeFollowingShare, 1.0);
 }
 
+// A short race on a real track: the opponents pass each other after the first lap, keep their
+// distance and nobody is stuck or rolls.
+TEST(RaceStats, OpponentsRaceRatherThanProcess) {
+  Engine engine;
+  RegisterColourMaterials();
+  RegisterTrackScenes(engine);
+  RaceRequest r;
+  r.scene = "SceneKraya";
+  r.laps = 2;
+  r.racers = 8;
+  r.pursuit = false;
+  r.autopilot = true;
+  r.stats = true;
+  r.maxSeconds = 900.0;
+  const RaceOutcome out = RunHeadlessRace(engine, r);
+  ASSERT_TRUE(out.stats);
+  const RaceStatsReport& s = *out.stats;
+  EXPECT_EQ(s.finishers, 8);
+  EXPECT_GE(s.placeChangesAfterLap1, 4);
+  EXPECT_LT(s.closeFollowingShare, 0.1);
+  EXPECT_EQ(s.stuckEvents, 0);
+  EXPECT_EQ(s.emergencyReverses, 0);
+  EXPECT_EQ(s.rolls, 0);
+  EXPECT_GT(s.spreadPercent, 1.0);
+  EXPECT_LT(s.spreadPercent, 25.0);
+}
+
 }  // namespace
 }  // namespace gr

@@ -47,15 +47,16 @@ const std::pair<const char*, const char*> kEntries[] = {
     {"Loading...", "Загрузка..."},
     {"VAZ-2121 Niva", "ВАЗ-2121 «Нива»"},
     {"UAZ-469", "УАЗ-469"},
+    {"Police on your tail!", "Полиция на хвосте!"},
 };
 
 TEST(Translation, DictionaryInBothLanguages) {
   ResetLocalizer();
   Localizer::InitializeDictionary();
   // The 29 texts of the game's scenes, the 8 of the lap timer, records, restart and touch layout,
-  // the 5 names of the cars in the showroom, and the privacy-policy button's and the colour
-  // picker's.
-  ASSERT_EQ(Localizer::dictionary->size(), 44u);
+  // the 5 names of the cars in the showroom, the privacy-policy button's and the colour picker's,
+  // and the chased player's warning.
+  ASSERT_EQ(Localizer::dictionary->size(), 45u);
   for (const auto& [key, list] : *Localizer::dictionary) {
     ASSERT_EQ(list.size(), 1u) << key;
     EXPECT_EQ(list[0].Language, "ru");

@@ -39,7 +39,8 @@ TEST(VehicleDrive, AcceleratesFromRestAndReportsBodySpeed) {
   EXPECT_LT(forward, car.drive->tuning.topSpeed);
   EXPECT_GT(car.object->Position().z, 100.0f) << "forward is +Z";
   EXPECT_NEAR(car.object->Position().x, 0.0f, 0.5f) << "straight on with no steering";
-  EXPECT_FLOAT_EQ(car.drive->CurrentSpeed(), glm::length(car.body->Velocity()) * 2.2369363f);
+  // km/h: world units are metres.
+  EXPECT_FLOAT_EQ(car.drive->CurrentSpeed(), glm::length(car.body->Velocity()) * 3.6f);
 }
 
 TEST(VehicleDrive, FootbrakeBrakesThenReverses) {

@@ -57,6 +57,7 @@ class VehicleWorld {
     for (size_t i = 0; i < points.size(); ++i)
       scene_->CreateObject("Waypoint" + std::to_string(i), w)->SetPosition(points[i]);
     route_ = w->AddComponent<WaypointRoute>();
+    route_->roadHalfWidth = kRoadHalfWidth;
     return route_;
   }
 

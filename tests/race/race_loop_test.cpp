@@ -1,4 +1,5 @@
 #include <cmath>
+#include <tuple>
 
 #include "race_fixture.hpp"
 
@@ -160,15 +161,18 @@ TEST_F(RaceLoop, SpeedReadoutAndNeedle) {
   StartRace();
   engine.Frame(engine.Options().fixedStep);  // the cars' components start
   auto* body = Player()->GetComponent<RigidBody>();
-  const float v = 57.9f / 2.2369363f;
-  body->SetVelocity({0.0f, 0.0f, v});
-  const float speed = Player()->GetComponent<VehicleDrive>()->CurrentSpeed();
-  ASSERT_NEAR(speed, 57.9f, 1e-3f);
-  engine.Frame(engine.Options().fixedStep);
-  EXPECT_EQ(t.speedText->GetComponent<TextLabel>()->text, "57 KPH");
-  const Quat q = t.needle->LocalRotation();
-  EXPECT_NEAR(glm::degrees(glm::angle(q)), 57.9f, 1e-3f);
-  EXPECT_NEAR(glm::dot(glm::axis(q), Vec3(0, 0, -1)), 1.0f, 1e-5f);  // -57.9 about +Z
+  // 57.9 km/h reads 57; 37 m/s is 133.2 km/h and reads 133 (not 82, its miles per hour).
+  for (const auto& [metresPerSecond, kmh, text] :
+       {std::tuple{57.9f / 3.6f, 57.9f, "57 KPH"}, std::tuple{37.0f, 133.2f, "133 KPH"}}) {
+    body->SetVelocity({0.0f, 0.0f, metresPerSecond});
+    const float speed = Player()->GetComponent<VehicleDrive>()->CurrentSpeed();
+    ASSERT_NEAR(speed, kmh, 1e-3f);
+    engine.Frame(engine.Options().fixedStep);
+    EXPECT_EQ(t.speedText->GetComponent<TextLabel>()->text, text);
+    const Quat q = t.needle->LocalRotation();
+    EXPECT_NEAR(glm::degrees(glm::angle(q)), kmh, 1e-2f);
+    EXPECT_NEAR(glm::dot(glm::axis(q), Vec3(0, 0, -1)), 1.0f, 1e-5f);  // -v degrees about +Z
+  }
 
   body->SetVelocity(Vec3(0.0f));
   engine.Frame(engine.Options().fixedStep);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "cars/car_catalogue.hpp"
+#include "platform/vehicle/driver_character.hpp"
 #include "platform/vehicle/vehicle_tuning.hpp"
 
 namespace gr {
@@ -22,13 +23,24 @@ struct CarAiData {
   float cornerCaution = 0.5f;
 };
 
-/// Parses an AI file: "[Model]" sections with "speedFactor = x" and "cornerCaution = x".
-/// Every model needs a section; unknown models or keys and values out of range throw DataError
-/// with the file and line.
-std::map<CarModel, CarAiData> ParseCarAiData(std::string_view text, const std::string& fileName);
+/// The AI file: per model how its drivers drive it, the ranges each opponent's character is drawn
+/// from, and the catch-up.
+struct AiDriverData {
+  std::map<CarModel, CarAiData> models;
+  DriverCharacterRanges character;
+  CatchUp catchUp;
+};
+
+/// Parses an AI file: "[Model]" sections with "speedFactor = x" and "cornerCaution = x"; an optional
+/// "[Character]" section with "trait = low high" for pace, cornering, braking, aggression,
+/// reaction, formSwing, formPeriod and mistakes; an optional "[CatchUp]" section with "enabled = yes|no",
+/// "ease", "push", "from", "full". Every model needs a section; unknown sections or keys and values out of
+/// range throw DataError with the file and line.
+AiDriverData ParseAiDriverData(std::string_view text, const std::string& fileName);
 
 /// The game's data, read once on first use; a bad or missing file throws with its name.
 const VehicleTuning& GameVehicleTuning(CarModel model);
+const AiDriverData& GameAiDrivers();
 const CarAiData& GameCarAi(CarModel model);
 
 }  // namespace gr

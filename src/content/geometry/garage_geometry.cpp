@@ -1,6 +1,7 @@
 #include "content/geometry/garage_geometry.hpp"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace gr {
 namespace {
@@ -63,8 +64,8 @@ MeshPtr GarageRoomMesh() {
     b.Box(kGarageStripe, {0, 4.95f, back - 0.15f}, {3.3f, 0.12f, 0.05f});
 
     // Hanging lamps: long housings with lit undersides, on thin rods.
-    for (float z : {-6.0f, 0.5f, 6.0f})
-      for (float x : {-6.0f, 0.0f, 6.0f}) {
+    for (float z : kGarageLampRows)
+      for (float x : kGarageLampColumns) {
         b.Box(kGarageMetal, {x, 5.35f, z}, {1.2f, 0.07f, 0.18f});
         b.Box(kGarageLamp, {x, 5.27f, z}, {1.12f, 0.012f, 0.13f});
         for (float s : {-1.0f, 1.0f}) b.Box(kGarageMetal, {x + s * 0.9f, 6.2f, z}, {0.012f, 0.8f, 0.012f});
@@ -104,6 +105,29 @@ MeshPtr GarageRoomMesh() {
     b.Box(kGarageWallLow, {w - 0.03f, 3.4f, 1.6f}, {0.01f, 0.7f, 0.5f});
     b.Cylinder(kGarageMetal, {w - 0.04f, 4.6f, 0.0f}, Quat(1, 0, 0, 0), 0.35f, 0.03f, 16);
     b.Cylinder(kGarageLamp, {w - 0.08f, 4.6f, 0.0f}, Quat(1, 0, 0, 0), 0.3f, 0.01f, 16);
+    return b.Build();
+  }();
+  return mesh;
+}
+
+MeshPtr GarageLightPoolsMesh() {
+  static const MeshPtr mesh = [] {
+    MeshBuilder b(1);
+    // Flat ellipses a little above `y`; drawn see-through, each ring adds light towards the middle.
+    auto pool = [&b](float x, float z, float y, std::initializer_list<float> radii, float stretchX) {
+      constexpr int kSides = 24;
+      float lift = 0.0f;
+      for (float r : radii) {
+        lift += 0.003f;
+        auto at = [&](int i) {
+          const float a = 6.2831853f * static_cast<float>(i) / kSides;
+          return Vec3(x + std::cos(a) * r * stretchX, y + lift, z + std::sin(a) * r);
+        };
+        for (int i = 0; i < kSides; ++i) b.OrientedTriangle(0, {x, y + lift, z}, at(i), at(i + 1), kWorldUp);
+      }
+    };
+    for (float z : kGarageLampRows)
+      for (float x : kGarageLampColumns) pool(x, z, 0.0f, {1.0f, 1.7f, 2.4f, 3.1f, 3.8f}, 1.25f);
     return b.Build();
   }();
   return mesh;

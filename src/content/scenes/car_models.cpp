@@ -494,6 +494,8 @@ SceneObject* BuildCar(Scene& scene, CarModel model, CarTemplateKind kind) {
   auto* ai = car->AddComponent<AiDriver>();
   ai->speedFactor = aiData.speedFactor;
   ai->cornerCaution = aiData.cornerCaution;
+  ai->characterRanges = GameAiDrivers().character;
+  ai->catchUp = GameAiDrivers().catchUp;
   car->AddComponent<UserDriver>()->SetEnabled(false);
   car->AddComponent<RouteTracker>();
   if (kind == CarTemplateKind::Race) {

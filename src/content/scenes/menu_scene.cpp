@@ -262,9 +262,9 @@ void BuildMenu(Scene& s) {
   env.skyTop = {0.16f, 0.17f, 0.2f, 1};
   env.skyHorizon = {0.3f, 0.31f, 0.34f, 1};
   env.groundColor = {0.25f, 0.25f, 0.27f, 1};
-  env.sunDirection = {-0.25f, -0.92f, 0.3f};
+  env.sunDirection = {-0.35f, -0.82f, 0.45f};
   env.sunColor = {1.0f, 0.96f, 0.9f, 1};
-  env.ambient = {0.36f, 0.37f, 0.4f, 1};
+  env.ambient = {0.25f, 0.26f, 0.29f, 1};
   env.fogDensity = 0.006f;
   env.fogColor = {0.2f, 0.21f, 0.23f, 1};
 
@@ -284,8 +284,8 @@ void BuildMenu(Scene& s) {
     return m;
   };
   std::vector<MaterialPtr> room(kGarageSlotCount);
-  room[kGarageFloor] = mat("GarageFloor", {0.46f, 0.47f, 0.49f, 1}, 0.45f, "concrete");
-  room[kGarageWall] = mat("GarageWall", {0.55f, 0.56f, 0.57f, 1}, 0.1f, "concrete");
+  room[kGarageFloor] = mat("GarageFloor", {0.36f, 0.37f, 0.39f, 1}, 0.45f, "concrete");
+  room[kGarageWall] = mat("GarageWall", {0.66f, 0.63f, 0.57f, 1}, 0.1f, "concrete");
   room[kGarageWallLow] = mat("GarageWallLow", {0.2f, 0.27f, 0.33f, 1}, 0.2f);
   room[kGarageStripe] = mat("GarageStripe", {0.86f, 0.42f, 0.08f, 1}, 0.35f);
   room[kGarageDoor] = mat("GarageDoor", {0.5f, 0.53f, 0.56f, 1}, 0.5f);
@@ -295,6 +295,10 @@ void BuildMenu(Scene& s) {
   room[kGarageWood] = mat("GarageWood", {0.55f, 0.4f, 0.27f, 1}, 0.2f, "wood");
   SceneObject* garage = MeshObject(s, "Room", root, GarageRoomMesh(), room);
   garage->GetComponent<MeshRenderer>()->castShadow = false;
+  // The lamps' light on the floor: warm pools, brightest under each lamp.
+  SceneObject* pools = MeshObject(s, "LightPools", root, GarageLightPoolsMesh(),
+                                  {mat("LightPool", {1.0f, 0.9f, 0.74f, 0.06f}, 0.0f, "", true)});
+  pools->GetComponent<MeshRenderer>()->castShadow = false;
 
   std::vector<MaterialPtr> turntable(kTurntableSlotCount);
   turntable[kTurntableBase] = mat("TurntableBase", {0.16f, 0.17f, 0.19f, 1}, 0.5f);

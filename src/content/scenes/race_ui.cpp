@@ -95,13 +95,26 @@ RaceUi BuildRaceUi(Scene& s, const std::string& title) {
   Label(Widget(s, "TrackTitle", ui.canvas, {1, 0}, {1, 0}, {-120, 40}, {420, 30}), title, 22,
         TextAlign::Right, {1, 1, 1, 0.7f});
 
-  ui.speedText = Widget(s, "SpeedText", ui.canvas, {0.5f, 1}, {0.5f, 1}, {0, -22}, {260, 44});
-  Label(ui.speedText, "", 32);
-  // The dial hangs below the speed read-out, so the finish hides its ring with the read-outs.
-  SceneObject* dial = Widget(s, "SpeedometerDial", ui.speedText, {0.5f, 1}, {0.5f, 1}, {0, 10}, {170, 170});
-  Picture(dial, {1, 1, 1, 0.55f}, "ring");
-  // The needle points up at speed 0 and turns one degree per unit of speed.
-  ui.speedometer = Widget(s, "Speedometer", dial, {0.5f, 0.5f}, {0.5f, 1.0f}, {0, 0}, {6, 70});
+  // The speed: a dial at the bottom centre with the read-out in its middle, on a dark face that
+  // keeps both readable over whatever is behind (the finish hides the dial with the read-out). A
+  // needle on the rim turns one degree per km/h from 0 at the lower left, past marks every 20.
+  ui.speedText = Widget(s, "SpeedText", ui.canvas, {0.5f, 1}, {0.5f, 1}, {0, -6}, {150, 150});
+  Picture(ui.speedText, {0.03f, 0.04f, 0.05f, 0.7f}, "round");
+  Label(ui.speedText, "", 24);
+  Picture(Fill(s, "SpeedometerRing", ui.speedText), {1, 1, 1, 0.6f}, "ring");
+  SceneObject* zero = Widget(s, "SpeedometerZero", ui.speedText, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+  zero->SetLocalRotation(AngleAxis(135.0f, kForward));
+  constexpr float kRim = 68.0f;  // the marks' and the needle's outer end, from the centre
+  for (int kmh = 0; kmh <= 260; kmh += 20) {
+    const bool major = kmh % 40 == 0;
+    const Vec2 size = major ? Vec2(3.0f, 11.0f) : Vec2(2.0f, 6.0f);
+    // Pivoted on the dial's centre, so that turning it sets it round the rim.
+    SceneObject* mark = Widget(s, "SpeedMark", zero, {0.5f, 0.5f}, {0.5f, kRim / size.y}, {0, 0}, size);
+    mark->SetLocalRotation(AngleAxis(-static_cast<float>(kmh), kForward));
+    Picture(mark, {1, 1, 1, major ? 0.85f : 0.6f}, "needle");
+  }
+  ui.speedometer =
+      Widget(s, "Speedometer", zero, {0.5f, 0.5f}, {0.5f, (kRim - 2.0f) / 20.0f}, {0, 0}, {6, 20});
   Picture(ui.speedometer, {1.0f, 0.35f, 0.2f, 0.95f}, "needle");
 
   ui.buttonPause = Widget(s, "ButtonPause", ui.canvas, {1, 0}, {1, 0}, {-20, 18}, {84, 84});
@@ -137,8 +150,8 @@ RaceUi BuildRaceUi(Scene& s, const std::string& title) {
   touch->leftButton = ui.leftButton;
   touch->rightButton = ui.rightButton;
 
-  // --- pause menu
-  ui.menuPanel = Widget(s, "MenuPanel", ui.canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {520, 450});
+  // --- pause menu, a little above the middle: clear of the speedometer's ring below it
+  ui.menuPanel = Widget(s, "MenuPanel", ui.canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -50}, {520, 450});
   Picture(ui.menuPanel, kPanel, "rounded");
   Label(Widget(s, "Title", ui.menuPanel, {0.5f, 0}, {0.5f, 0}, {0, 28}, {480, 60}), "Pause menu", 42);
   ui.buttonResume = TextButton(s, "ButtonResume", ui.menuPanel, -170, "Resume");
@@ -172,8 +185,15 @@ RaceUi BuildRaceUi(Scene& s, const std::string& title) {
   }
   ui.raceResults->SetActive(false);
 
+  // --- a chased player's warning, at the top between the read-outs
+  ui.pursuitWarning = Widget(s, "PursuitWarning", ui.canvas, {0.5f, 0}, {0.5f, 0}, {0, 22}, {380, 54});
+  Picture(ui.pursuitWarning, {0.8f, 0.06f, 0.06f, 0.85f}, "rounded");
+  Label(ui.pursuitWarning, "Police on your tail!", 30);
+  ui.pursuitWarning->SetActive(false);
+
   // --- the read-outs around the race rules; the race is wired by WireRaceExtras
   ui.hud = ui.canvas->AddComponent<RaceHud>();
+  ui.hud->PursuitWarning = ui.pursuitWarning;
   ui.hud->LapTimerText = ui.lapTimerText;
   ui.hud->BestTimeText = ui.bestTimeText;
   ui.hud->EstimateFootnote = ui.estimateFootnote;

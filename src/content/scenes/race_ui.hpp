@@ -34,7 +34,8 @@ struct RaceUi {
   SceneObject* bestTimeText = nullptr;
   SceneObject* estimateFootnote = nullptr;
   SceneObject* minimap = nullptr;
-  RaceHud* hud = nullptr;  // lap timer, best time, footnote, minimap, restart
+  SceneObject* pursuitWarning = nullptr;  // "Police on your tail!", top centre
+  RaceHud* hud = nullptr;                 // lap timer, best time, footnote, minimap, restart
 };
 
 class RaceManager;

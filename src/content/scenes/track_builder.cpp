@@ -246,7 +246,8 @@ void BuildTrackScene(Scene& s, const TrackAssets& assets) {
 
   // --- the route: waypoints on the road's centre line, in driving order
   SceneObject* waypoints = s.CreateObject("Waypoints");
-  waypoints->AddComponent<WaypointRoute>();
+  // The drivers keep to the tarmac and its kerbs; the shoulders are run-off.
+  waypoints->AddComponent<WaypointRoute>()->roadHalfWidth = d.roadWidth * 0.5f + d.kerbWidth;
   const int count = std::max(8, static_cast<int>(std::lround(g.Length() / kWaypointSpacing)));
   for (int i = 0; i < count; ++i) {
     RouteSample p = g.At(g.Length() * static_cast<float>(i) / static_cast<float>(count));
@@ -266,8 +267,15 @@ void BuildTrackScene(Scene& s, const TrackAssets& assets) {
 
   // --- the camera, behind the grid until the set-up points it at the player
   SceneObject* rig = s.CreateObject("CarCameraRig");
-  rig->AddComponent<FollowCamera>();
+  // High enough that a car right behind the player's, even the tall UAZ all but touching its
+  // bumper, hides none of it; looking down enough that the player's car stands above the speed dial
+  // with the road ahead in view; a little wide, so that both fit.
+  auto* follow = rig->AddComponent<FollowCamera>();
+  follow->distance = 7.0f;
+  follow->height = 4.6f;
+  follow->lookHeight = 1.7f;
   auto* camera = rig->AddComponent<Camera>();
+  camera->fieldOfView = 70.0f;
   camera->farPlane = std::max(1500.0f, d.terrainSize * 1.2f);
   const GridSlot& back = slots.back();
   rig->SetPositionAndRotation(back.position - start.direction * 10.0f + Vec3(0, 4, 0),

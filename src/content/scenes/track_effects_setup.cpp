@@ -1,5 +1,6 @@
 #include "content/scenes/track_effects_setup.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "content/geometry/mesh_builder.hpp"
@@ -26,24 +27,34 @@ GroundUnder Shoulder(const std::string& texture) {
   return {GroundUnder::Kind::Loose, {0.64f, 0.62f, 0.58f, 1}};  // gravel, rock
 }
 
-// Three lamp pods on top of the gantry's beam (clear of the banner, which rises at the start),
-// facing the grid: a red lamp over a green one each. Slots: 0 the housing, 1 to 3 the red lamps
-// in the order they light, 4 the green lamps.
-MeshPtr StartLightsMesh() {
-  static const MeshPtr mesh = [] {
-    MeshBuilder b(5);
-    b.Box(0, {0, 9.35f, -0.1f}, {2.5f, 0.85f, 0.15f});
-    const Quat facing = AngleAxis(90.0f, kWorldUp);
+// The start lamps, facing the grid, a red lamp over a green one in each column: a pod of three on
+// top of the gantry's beam (clear of the banner, which rises at the start), and a larger pod hung
+// under each end of the beam, where a driver on the grid sees it beside the countdown's numbers.
+// Slots: 0 the housings, 1 to 3 the red lamps in the order they light, 4 the green lamps.
+MeshPtr StartLightsMesh(float halfSpan) {
+  MeshBuilder b(5);
+  const Quat facing = AngleAxis(90.0f, kWorldUp);
+  // pod: centre x, the housing's middle height, lamp radius, spacing of the columns
+  auto pod = [&](float cx, float y, float radius, float spacing) {
+    const float halfHeight = radius * 2.1f;
+    b.Box(0, {cx, y, -0.1f - 0.2f * radius}, {spacing + radius * 1.6f, halfHeight, 0.15f});
+    const float face = -0.26f - 0.2f * radius;
     for (int i = 0; i < 3; ++i) {
-      const float x = -1.6f + 1.6f * static_cast<float>(i);
-      b.Cylinder(static_cast<size_t>(1 + i), {x, 9.72f, -0.26f}, facing, 0.33f, 0.012f, 16);
-      b.Cylinder(4, {x, 8.98f, -0.26f}, facing, 0.33f, 0.012f, 16);
+      const float x = cx + spacing * static_cast<float>(i - 1);
+      b.Cylinder(static_cast<size_t>(1 + i), {x, y + radius * 1.1f, face}, facing, radius, 0.012f, 16);
+      b.Cylinder(4, {x, y - radius * 1.1f, face}, facing, radius, 0.012f, 16);
       // Visors over the red lamps.
-      b.Box(0, {x, 10.1f, -0.38f}, {0.4f, 0.025f, 0.14f});
+      b.Box(0, {x, y + radius * 2.25f, face - 0.12f}, {radius * 1.2f, 0.025f, 0.14f});
     }
-    return b.Build();
-  }();
-  return mesh;
+  };
+  pod(0.0f, 9.35f, 0.33f, 1.6f);
+  // Under the beam, whose underside is 7.9 m up.
+  const float sideRadius = 0.45f;
+  const float sideSpacing = 1.15f;
+  // Just inside the posts (0.25 m thick), clear of the banner over the road.
+  const float sideX = std::max(halfSpan - 0.4f - (sideSpacing + 1.6f * sideRadius), 2.5f);
+  for (float side : {-1.0f, 1.0f}) pod(side * sideX, 7.85f - sideRadius * 2.1f, sideRadius, sideSpacing);
+  return b.Build();
 }
 
 MaterialPtr Lamp(const char* name, Color c) {
@@ -90,7 +101,7 @@ void AddTrackEffects(Scene& s, std::shared_ptr<const TrackGeometry> geometry, Sc
         Lamp("StartLampRed1", {0.06f, 0.06f, 0.07f, 1}), Lamp("StartLampRed2", {0.06f, 0.06f, 0.07f, 1}),
         Lamp("StartLampRed3", {0.06f, 0.06f, 0.07f, 1}), Lamp("StartLampGreen", {0.06f, 0.06f, 0.07f, 1})};
     SceneObject* panel = s.CreateObject("StartLights", gantry);
-    panel->AddComponent<MeshRenderer>(StartLightsMesh(), lamps);
+    panel->AddComponent<MeshRenderer>(StartLightsMesh(geometry->Data().BarrierOffset() + 1.0f), lamps);
     auto* lights = panel->AddComponent<StartLights>();
     for (int i = 0; i < 3; ++i) lights->red[i] = lamps[static_cast<size_t>(1 + i)];
     lights->green = lamps[4];

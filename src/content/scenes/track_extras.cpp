@@ -2,6 +2,8 @@
 // scene and the traffic cars that enter at respawn points.
 #include "content/scenes/track_extras.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <set>
@@ -13,6 +15,7 @@
 #include "content/data/car_data.hpp"
 #include "content/data/data_file.hpp"
 #include "content/geometry/track_geometry.hpp"
+#include "content/scenes/start_hold.hpp"
 #include "content/scenes/track_builder.hpp"
 #include "platform/log.hpp"
 #include "platform/scene_object.hpp"
@@ -25,7 +28,7 @@ namespace gr {
 namespace {
 
 struct PursuerSpec {
-  float at = 0.3f;  // fraction of the lap past the start line
+  std::optional<float> at;  // fraction of the lap past the start line; absent: behind the grid
   bool left = false;
   bool playerOnly = false;
 };
@@ -64,7 +67,7 @@ ExtrasTable ParseExtras(const DataFile& file) {
       if (extras.pursuer)
         e.Fail("a second pursuer in [" + e.section + "]: the scene has one route target for it");
       PursuerSpec p;
-      p.at = LapFraction(e, 0);
+      if (e.Text(0) != "grid") p.at = LapFraction(e, 0);
       if (e.Text(1) != "left" && e.Text(1) != "right")
         e.Fail("the side must be left or right, found " + e.Text(1));
       p.left = e.Text(1) == "left";
@@ -140,6 +143,13 @@ Template WithRecovery(const Template& base) {
 
 // Cars stand this high above the road's surface when placed, as on the grid.
 constexpr float kDropHeight = 0.4f;
+// A pursuer behind the grid stands this far behind its last row (m).
+constexpr float kBehindGrid = 15.0f;
+
+// `distance` along the route, counted from the start line: negative behind it, within a lap.
+float StartRelative(const TrackGeometry& g, float distance) {
+  return g.StartDistance() + std::remainder(distance - g.StartDistance(), g.Length());
+}
 
 }  // namespace
 
@@ -148,9 +158,19 @@ void AddPursuers(Scene& scene, const TrackContext& context) {
   if (!extras || !extras->pursuer) return;
   const PursuerSpec& pursuer = *extras->pursuer;
   const TrackGeometry& g = context.geometry;
-  const RouteSample at = g.At(g.StartDistance() + pursuer.at * g.Length());
-  // At the road's edge, clear of the racing line.
-  const float lateral = std::max(0.0f, context.data.roadWidth * 0.5f - 2.2f) * (pursuer.left ? -1.0f : 1.0f);
+  // Behind the grid's last row, in the lane of its side; or part of the lap on, at the road's edge.
+  float along = 0.0f, across = 0.0f;
+  if (pursuer.at) {
+    along = g.StartDistance() + *pursuer.at * g.Length();
+    across = std::max(0.0f, context.data.roadWidth * 0.5f - 2.2f);
+  } else {
+    const std::vector<GridSlot> grid = g.Grid();
+    along = g.StartDistance() - kBehindGrid;
+    for (const GridSlot& slot : grid) along = std::min(along, StartRelative(g, slot.distance) - kBehindGrid);
+    across = grid.empty() ? 0.0f : std::fabs(grid.front().lateral);
+  }
+  const RouteSample at = g.At(along);
+  const float lateral = across * (pursuer.left ? -1.0f : 1.0f);
   const Vec3 position = at.position + at.right * lateral + Vec3(0.0f, kDropHeight, 0.0f);
   const Quat rotation = LookRotation(at.direction);
 
@@ -168,6 +188,7 @@ void AddPursuers(Scene& scene, const TrackContext& context) {
   }
   if (auto* driver = car->GetComponent<AiDriver>()) driver->SetTarget(routeTarget);
   car->AddComponent<Pursuit>()->targetIsPlayer = pursuer.playerOnly;
+  car->AddComponent<StartHold>();
   car->AddComponent<EmergencyReverseMovement>();
   if (SceneObject* bar = car->FindChild("SirenLights")) bar->AddComponent<Siren>()->SirenObject = bar;
   if (context.race) context.race->Pursuits.emplace_back(car);

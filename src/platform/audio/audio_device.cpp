@@ -15,6 +15,9 @@ namespace {
 // Without a sound card or a sound server, asking the audio libraries only fills the terminal with
 // their complaints: look first.
 bool SoundOutputLikely() {
+#ifdef __EMSCRIPTEN__
+  return true;  // the browser's Web Audio
+#else
   namespace fs = std::filesystem;
   std::error_code ec;
   if (std::getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER")) return true;
@@ -23,6 +26,7 @@ bool SoundOutputLikely() {
     for (const char* socket : {"/pulse/native", "/pipewire-0"})
       if (fs::exists(std::string(run) + socket, ec)) return true;
   return false;
+#endif
 }
 }  // namespace
 

@@ -1,6 +1,8 @@
 #include "platform/render/font_set.hpp"
 
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 #include <imgui.h>
 
 #include <algorithm>
@@ -25,6 +27,7 @@ float ScaleFor(float screenHeight) { return std::clamp(screenHeight / 720.0f, 0.
 
 std::string FontSet::FindFontFile() {
   std::string found;
+#ifndef __EMSCRIPTEN__
   // A configuration of our own, destroyed after the look-up: the process-wide one would stay.
   if (FcConfig* config = FcInitLoadConfigAndFonts()) {
     FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans:lang=ru"));
@@ -50,6 +53,8 @@ std::string FontSet::FindFontFile() {
     }
     FcConfigDestroy(config);
   }
+#endif
+  // The browser build carries this one font in its data package.
   if (found.empty() && std::filesystem::exists(kFallbackFont)) found = kFallbackFont;
   return found;
 }

@@ -1,6 +1,10 @@
 #include "platform/render/gl_program.hpp"
 
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>  // WebGL 2: OpenGL ES 3.0, which the shaders are written for as well
+#else
 #include <epoxy/gl.h>
+#endif
 
 #include <vector>
 

@@ -1,6 +1,10 @@
 #include "platform/render/program_cache.hpp"
 
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>  // WebGL 2: OpenGL ES 3.0, which the shaders are written for as well
+#else
 #include <epoxy/gl.h>
+#endif
 #include <unistd.h>
 
 #include <cstring>
@@ -55,6 +59,9 @@ bool ProgramCache::Usable() {
   if (usable_ >= 0) return usable_ == 1;
   usable_ = 0;
   if (folder_.empty()) return false;
+#ifdef __EMSCRIPTEN__
+  return false;  // WebGL 2 hands out no program binaries
+#else
   const int version = epoxy_gl_version();
   const bool api = epoxy_is_desktop_gl()
                        ? version >= 41 || epoxy_has_gl_extension("GL_ARB_get_program_binary")
@@ -69,6 +76,7 @@ bool ProgramCache::Usable() {
             GlString(GL_SHADING_LANGUAGE_VERSION);
   usable_ = 1;
   return true;
+#endif
 }
 
 uint64_t ProgramCache::Key(const std::string& vertex, const std::string& fragment) const {

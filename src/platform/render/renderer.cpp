@@ -1,7 +1,12 @@
 // Sections: GPU records; helpers; set-up and tear-down; GPU caches; scene state; the frame; passes.
 #include "platform/render/renderer.hpp"
 
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>  // WebGL 2: OpenGL ES 3.0, which the shaders are written for as well
+#else
 #include <epoxy/gl.h>
+#endif
+
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 

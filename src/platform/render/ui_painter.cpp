@@ -106,10 +106,11 @@ void DrawMap(const MapWidget& m, const PixelRect& r, float alpha, float scale, I
   }
 }
 
-// A needle turns about its rectangle's pivot by its object's own rotation about Z (a positive
-// angle turns it anticlockwise, as a dial's needle is turned).
+// A needle turns about its rectangle's pivot by its object's rotation about Z, its parents'
+// included (a positive angle turns it anticlockwise, as a dial's needle is turned): a parent turned
+// sets where the needle's zero points.
 void DrawNeedle(ImDrawList* dl, const SceneObject& o, const PixelRect& r, ImU32 col) {
-  const Quat q = o.LocalRotation();
+  const Quat q = o.Rotation();
   const float angle = 2.0f * std::atan2(q.z, q.w);  // radians about +Z
   Vec2 pivot{0.5f, 1.0f};
   if (auto* ui = o.GetComponent<UiRect>()) pivot = ui->pivot;

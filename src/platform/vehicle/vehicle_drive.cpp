@@ -8,6 +8,7 @@
 #include "platform/physics/rigid_body.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_object.hpp"
+#include "platform/vehicle/car_radar.hpp"
 #include "platform/vehicle/sibling.hpp"
 
 namespace gr {
@@ -239,10 +240,14 @@ void VehicleDrive::AfterSteps(VehicleBody&) {
   if (BlobShadow* blob = Sibling(blob_, car)) blob->groundHeight = GroundUnderWheels();
 }
 
-void VehicleDrive::Start() { GetScene().System<PhysicsWorld>().AddVehicle(*this, Owner()); }
+void VehicleDrive::Start() {
+  GetScene().System<PhysicsWorld>().AddVehicle(*this, Owner());
+  GetScene().System<CarRadar>().Add(*this);
+}
 
 void VehicleDrive::OnDestroy() {
   if (auto* world = GetScene().FindSystem<PhysicsWorld>()) world->RemoveVehicle(*this);
+  if (CarRadar* radar = GetScene().FindSystem<CarRadar>()) radar->Remove(*this);
 }
 
 }  // namespace gr

@@ -24,8 +24,8 @@ class BlobShadow;
 
 class VehicleDrive : public Component, public VehicleController {
  public:
-  /// Multiplier from m/s to the speed the HUD shows.
-  static constexpr float kSpeedFactor = 2.2369363f;
+  /// Multiplier from m/s to the speed the HUD shows, km/h: world units are metres.
+  static constexpr float kSpeedFactor = 3.6f;
   /// Below this forward speed (m/s) a held footbrake stops braking and drives backwards.
   static constexpr float kReverseBelowSpeed = 1.0f;
 
@@ -37,7 +37,7 @@ class VehicleDrive : public Component, public VehicleController {
   /// A footbrake of -1 without acceleration brakes a forward-moving car and, once it has stopped
   /// (below kReverseBelowSpeed), drives it backwards. Accelerating while rolling backwards brakes first.
   void Move(float steering, float accel, float footbrake, float handbrake);
-  /// The rigid body's speed in world units per second times 2.2369363; 0 without a rigid body.
+  /// The rigid body's speed in km/h (world units per second times 3.6); 0 without a rigid body.
   float CurrentSpeed() const;
   /// Speed along the car's forward axis, world units per second (negative backwards).
   float ForwardSpeed() const;

@@ -23,6 +23,10 @@ class WaypointRoute : public Component {
  public:
   static constexpr float kSampleSpacing = 1.0f;
 
+  /// Half the width of the road either side of the curve that cars may use, m (the drivers' racing
+  /// line keeps within it); 0 when unknown.
+  float roadHalfWidth = 0.0f;
+
   /// Rebuilds the curve from the children's positions (done at Start; call after moving them).
   void Rebuild();
   /// Total length of the closed curve; 0 with fewer than two distinct waypoints.

@@ -1,9 +1,14 @@
 #include "platform/window/game_window.hpp"
 
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>  // WebGL 2: OpenGL ES 3.0, which the shaders are written for as well
+#else
+#include <epoxy/gl.h>
+#endif
+
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
-#include <epoxy/gl.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -12,6 +17,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <string>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "platform/ad_overlay.hpp"
 #include "platform/engine.hpp"
@@ -20,6 +30,7 @@
 #include "platform/scene.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/widgets.hpp"
+#include "platform/window/text_entry.hpp"
 
 namespace gr {
 namespace {
@@ -112,6 +123,40 @@ float DeadZone(float v, float zone) {
   if (m < zone) return 0.0f;
   return std::copysign((m - zone) / (1.0f - zone), v);
 }
+
+// The context's OpenGL version times ten (33 for 3.3).
+int GlContextVersion() {
+#ifdef __EMSCRIPTEN__
+  return 30;  // WebGL 2
+#else
+  return epoxy_gl_version();
+#endif
+}
+
+// The driver's renderer name. A browser hides it behind its own ("WebKit WebGL") unless asked
+// for the real one, which is what tells a software rasteriser.
+std::string GlRendererName() {
+#ifdef __EMSCRIPTEN__
+  char name[256] = {};
+  EM_ASM(
+      {
+        var gl = GLctx;
+        var info = gl && gl.getExtension("WEBGL_debug_renderer_info");
+        var text = gl ? String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER)) : "";
+        stringToUTF8(text, $0, $1);
+      },
+      name, sizeof name);
+  return name;
+#else
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  return name ? name : "";
+#endif
+}
+
+#ifdef __EMSCRIPTEN__
+// The page's automation asks the open window where its widgets are (gr_browser_widget).
+GameWindow* openWindow = nullptr;
+#endif
 
 }  // namespace
 
@@ -207,7 +252,7 @@ bool GameWindow::Open(const WindowOptions& options, std::string* error) {
   SDL_GL_MakeCurrent(window_, context_);
   if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync)
     Log::Write(std::string("vsync is not available: ") + SDL_GetError());
-  int version = epoxy_gl_version();
+  int version = GlContextVersion();
   if (version < (options.gles ? 30 : 33))
     return fail("OpenGL " + std::to_string(version / 10) + "." + std::to_string(version % 10) +
                 " is too old; 3.3 is needed");
@@ -217,8 +262,7 @@ bool GameWindow::Open(const WindowOptions& options, std::string* error) {
   // On a software rasteriser every pixel is paid for on the CPU: unless asked otherwise it gets the
   // light quality, and blobs instead of the shadow map, which alone would halve the frame rate.
   {
-    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const std::string renderer = name ? name : "";
+    const std::string renderer = GlRendererName();
     bool software = false;
     for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader", "Software"})
       software = software || renderer.find(soft) != std::string::npos;
@@ -246,7 +290,7 @@ bool GameWindow::Open(const WindowOptions& options, std::string* error) {
     Log::Warn("UI font: " + why + "; Cyrillic text will not show");
 
   // Text entry only while a text input has the focus (it raises on-screen keyboards).
-  SDL_StopTextInput();
+  StopTextEntry();
   for (int i = 0; i < SDL_NumJoysticks() && !pad_; ++i)
     if (SDL_IsGameController(i)) pad_ = SDL_GameControllerOpen(i);
   // A touch screen wants the on-screen driving controls from the start; without one they come
@@ -256,10 +300,16 @@ bool GameWindow::Open(const WindowOptions& options, std::string* error) {
   engine_.SetGui(&gui_);
   engine_.SetGuiPassRunner([this](Scene& s) { RunGuiPass(s); });
   lastFrameStart_ = SDL_GetPerformanceCounter();
+#ifdef __EMSCRIPTEN__
+  openWindow = this;
+#endif
   return true;
 }
 
 void GameWindow::Close() {
+#ifdef __EMSCRIPTEN__
+  if (openWindow == this) openWindow = nullptr;
+#endif
   if (window_ || imguiReady_ || context_) {
     engine_.SetGuiPassRunner(nullptr);
     engine_.SetGui(nullptr);
@@ -538,8 +588,8 @@ void GameWindow::RunGuiPass(Scene& scene) {
   pendingText_.clear();
   pendingBackspaces_ = 0;
   pendingEscape_ = pendingEnter_ = false;
-  if (uiInput_.Focused() && !SDL_IsTextInputActive()) SDL_StartTextInput();
-  if (!uiInput_.Focused() && SDL_IsTextInputActive()) SDL_StopTextInput();
+  if (uiInput_.Focused() && !TextEntryActive()) StartTextEntry(uiInput_.Focused()->Text());
+  if (!uiInput_.Focused() && TextEntryActive()) StopTextEntry();
 
   ImDrawList* back = ImGui::GetBackgroundDrawList();
   if (renderer_.HasCamera())
@@ -572,4 +622,52 @@ void GameWindow::DrawReadout(ImDrawList* dl) {
   dl->AddText(f, size, {9, 8}, IM_COL32(255, 255, 160, 255), line);
 }
 
+std::optional<GameWindow::WidgetOnScreen> GameWindow::FindWidget(const std::string& name) const {
+  Scene* scene = engine_.CurrentScene();
+  if (!window_ || !scene || drawW_ <= 0 || drawH_ <= 0) return std::nullopt;
+  UiTree tree;  // of the scene as it stands, not as the last frame drew it
+  tree.Build(*scene, drawW_, drawH_);
+  for (const UiElement& e : tree.Elements()) {
+    if (e.object->Name() != name) continue;
+    WidgetOnScreen w;
+    w.x = e.rect.x / pointScale_;
+    w.y = e.rect.y / pointScale_;
+    w.width = e.rect.width / pointScale_;
+    w.height = e.rect.height / pointScale_;
+    w.text = e.label ? e.label->text : e.richLabel ? e.richLabel->text : e.input ? e.input->Text() : "";
+    return w;
+  }
+  return std::nullopt;
+}
+
 }  // namespace gr
+
+#ifdef __EMSCRIPTEN__
+// GameWindow::FindWidget for the page, as JSON: {"x":..,"y":..,"width":..,"height":..,"text":".."}
+// in the page's CSS pixels (SDL's window coordinates there), or null.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* gr_browser_widget(const char* name) {
+  static std::string json;
+  json = "null";
+  if (!gr::openWindow || !name) return json.c_str();
+  const auto found = gr::openWindow->FindWidget(name);
+  if (!found) return json.c_str();
+  char rect[160];
+  std::snprintf(rect, sizeof rect, "{\"x\":%.1f,\"y\":%.1f,\"width\":%.1f,\"height\":%.1f,\"text\":\"",
+                found->x, found->y, found->width, found->height);
+  json = rect;
+  for (unsigned char c : found->text) {
+    if (c == '"' || c == '\\') {
+      json += '\\';
+      json += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\u%04x", c);
+      json += hex;
+    } else {
+      json += static_cast<char>(c);
+    }
+  }
+  json += "\"}";
+  return json.c_str();
+}
+#endif

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,8 +43,13 @@ struct WindowOptions {
   int height = 720;
   bool vsync = true;
   bool fullscreen = false;
-  /// An OpenGL ES 3.0 context instead of 3.3 core (checks that the shaders stay portable).
+  /// An OpenGL ES 3.0 context instead of 3.3 core (checks that the shaders stay portable). The
+  /// browser has only that: WebGL 2.
+#ifdef __EMSCRIPTEN__
+  bool gles = true;
+#else
   bool gles = false;
+#endif
   bool showFrameTimes = false;
   /// Esc clicks the Button of the active object of this name (empty: Esc does only that key).
   std::string escapeButton = "ButtonPause";
@@ -119,6 +125,15 @@ class GameWindow {
   Renderer& GetRenderer() { return renderer_; }
   const FontSet& Fonts() const { return fonts_; }
   const UiTree& Tree() const { return tree_; }
+  /// Where a widget of the current scene is drawn, in window coordinates, and the text it shows.
+  struct WidgetOnScreen {
+    float x = 0, y = 0, width = 0, height = 0;
+    std::string text;
+  };
+  /// The drawn widget named `name` as the scene stands now (between frames too: the tree of the
+  /// last frame may hold objects a scene change has since removed), or nothing. For automation
+  /// that touches the game as a player would.
+  std::optional<WidgetOnScreen> FindWidget(const std::string& name) const;
   UiInput& WidgetInput() { return uiInput_; }
   const FrameStats& Stats() const { return stats_; }
   SDL_Window* NativeWindow() const { return window_; }
