@@ -89,10 +89,27 @@ void TableView::ReloadData() {
   for (int r = 0; r < rows; ++r)
     rowTops_.push_back(rowTops_.back() + std::max(1.0f, source->HeightForRowInTableView(*this, r)));
   loaded_ = true;
-  SetScrollOffset(scrollOffset_);
+  if (pendingRow_)
+    ScrollToRow(*pendingRow_);
+  else
+    SetScrollOffset(scrollOffset_);
+}
+
+void TableView::ScrollToRow(int row) {
+  if (!loaded_) {
+    pendingRow_ = row;
+    return;
+  }
+  pendingRow_.reset();
+  const int rows = RowCount();
+  if (rows == 0) return SetScrollOffset(0.0f);
+  const auto r = static_cast<size_t>(std::clamp(row, 0, rows - 1));
+  const float middle = 0.5f * (rowTops_[r] + rowTops_[r + 1]);
+  SetScrollOffset(middle - 0.5f * ViewportHeight());
 }
 
 void TableView::SetScrollOffset(float pixels) {
+  pendingRow_.reset();  // the latest request wins
   const float viewport = ViewportHeight();
   const float maxOffset = viewport > 0.0f ? std::max(0.0f, ContentHeight() - viewport) : 0.0f;
   scrollOffset_ = std::clamp(pixels, 0.0f, maxOffset);

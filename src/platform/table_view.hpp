@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/component.hpp"
@@ -53,6 +54,10 @@ class TableView : public Component {
   float ScrollOffset() const { return scrollOffset_; }
   void SetScrollOffset(float pixels);
   void ScrollBy(float pixels) { SetScrollOffset(scrollOffset_ + pixels); }
+  /// Scrolls so that `row` stands in the middle of the viewport, as far as the content allows
+  /// (a row out of range goes to the nearest end). Before the table has loaded it is remembered
+  /// and done when the rows are known.
+  void ScrollToRow(int row);
   float ContentHeight() const { return rowTops_.empty() ? 0.0f : rowTops_.back(); }
   float ViewportHeight() const;
   int RowCount() const { return static_cast<int>(rowTops_.empty() ? 0 : rowTops_.size() - 1); }
@@ -80,7 +85,8 @@ class TableView : public Component {
   bool sourceIsObject_ = false;
   bool loaded_ = false;
   float scrollOffset_ = 0.0f;
-  std::vector<float> rowTops_;  // rowTops_[i] is the top of row i; the last entry is the total height
+  std::optional<int> pendingRow_;  // a ScrollToRow asked for before the rows were known
+  std::vector<float> rowTops_;     // rowTops_[i] is the top of row i; the last entry is the total height
   std::vector<VisibleCell> visible_;
   std::vector<Ref<SceneObject>> reusable_;
 };

@@ -72,6 +72,8 @@ class RaceManager : public Component, public LiveRace {
   /// Per row of Results: the time is an estimate (that opponent was still racing). Kept with the
   /// results because only the results step knows which times it estimated; the HUD reads it.
   static inline std::vector<bool> ResultEstimated;
+  /// The row of Results that is the player's, so the table can open at it and mark it.
+  static inline std::optional<size_t> PlayerResultRow;
 
   // --- static entries usable from any component
   /// The LapCenter of the live race controller, or nullptr when none is set.

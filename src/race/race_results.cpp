@@ -6,8 +6,10 @@
 #include "platform/random.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_object.hpp"
+#include "platform/table_view.hpp"
 #include "race/lap_counter.hpp"
 #include "race/race_manager.hpp"
+#include "race/simple_table_view_controller.hpp"
 
 namespace gr {
 
@@ -26,6 +28,7 @@ void RaceManager::StopRaceShowResults() {
   struct Row {
     ResultEntry entry;
     bool estimated;
+    bool player;
   };
   std::vector<Row> rows;
   for (auto& car : Opponents) {
@@ -33,15 +36,17 @@ void RaceManager::StopRaceShowResults() {
     LapCounter* counter = o ? o->GetComponent<LapCounter>() : nullptr;
     if (!counter) continue;
     const Duration duration = counter->GetExpectedFinishTime(*StartTime, playerEnd);
-    rows.push_back({{GetRandomUniqueNickName(), duration}, !counter->EndTime.has_value()});
+    rows.push_back({{GetRandomUniqueNickName(), duration}, !counter->EndTime.has_value(), false});
   }
   const Duration playerTime = playerEnd - *StartTime;
-  rows.push_back({{PlayerName, playerTime}, false});
+  rows.push_back({{PlayerName, playerTime}, false, true});
   // Stable: a tie keeps the opponents, in their order, ahead of the player.
   std::stable_sort(rows.begin(), rows.end(),
                    [](const Row& a, const Row& b) { return a.entry.second < b.entry.second; });
   ResultEstimated.clear();
+  PlayerResultRow.reset();
   for (auto& r : rows) {
+    if (r.player) PlayerResultRow = Results->size();
     Results->push_back(std::move(r.entry));
     ResultEstimated.push_back(r.estimated);
   }
@@ -50,6 +55,11 @@ void RaceManager::StopRaceShowResults() {
     if (SceneObject* o = object.Get()) o->SetActive(false);
   };
   if (SceneObject* o = RaceResults.Get()) o->SetActive(true);
+  // However many cars raced, the table opens with the player's row in view.
+  if (SceneObject* o = SimpleViewController.Get())
+    if (auto* source = o->GetComponent<SimpleTableViewController>())
+      if (TableView* table = source->m_tableView.Get(); table && PlayerResultRow)
+        table->ScrollToRow(static_cast<int>(*PlayerResultRow));
   hide(LapPositionText);
   hide(SpeedText);
   hide(Speedometer);

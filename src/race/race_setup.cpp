@@ -51,6 +51,7 @@ void RaceManager::Start() {
   NormalizeSettings(Places.size());
   Results.reset();
   ResultEstimated.clear();
+  PlayerResultRow.reset();
 
   lapText = Localizer::GetTranslation("Lap");
   positionText = Localizer::GetTranslation("Position");

@@ -36,6 +36,8 @@ void VisibleCounterCell::SetRowNumber(int rowNumber) {
   }
   if (TextLabel* label = m_rowNumberText.Get()) label->text = rank;
   if (TextLabel* label = m_visibleCountText.Get()) label->text = time;
+  if (SceneObject* mark = m_playerMark.Get())
+    mark->SetActive(held && RaceManager::PlayerResultRow == static_cast<size_t>(rowNumber));
   if (TextLabel* label = m_estimateMarkerText.Get()) {
     const auto& estimated = RaceManager::ResultEstimated;
     const bool mark = held && static_cast<size_t>(rowNumber) < estimated.size() &&

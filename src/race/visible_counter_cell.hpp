@@ -18,6 +18,8 @@ class VisibleCounterCell : public Component {
   Ref<TextLabel> m_visibleCountText;
   /// Optional: shows the estimate marker beside the time when that row's time is an estimate.
   Ref<TextLabel> m_estimateMarkerText;
+  /// Optional: shown (behind the labels) only while the row is the player's own.
+  Ref<SceneObject> m_playerMark;
 
   /// Fills the labels from entry `rowNumber` (from 0) of the race results; a row the results
   /// do not hold is left blank.

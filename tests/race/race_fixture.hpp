@@ -252,6 +252,7 @@ class RaceFixture : public ::testing::Test {
         auto* cell = row->AddComponent<VisibleCounterCell>();
         cell->m_rowNumberText = sc.CreateObject("Rank", row)->AddComponent<TextLabel>();
         cell->m_visibleCountText = sc.CreateObject("Time", row)->AddComponent<TextLabel>();
+        cell->m_playerMark = sc.CreateObject("PlayerMark", row);
         return row;
       });
       r.SimpleViewController = t.viewController;

@@ -27,7 +27,7 @@ class RaceResults : public RaceFixture {
   void ToGo(int racers) {
     RaceManager::RacersCount = racers;
     RaceManager::LapCount = 3;
-    StartRace();
+    StartRace(std::max(6, racers));
     ASSERT_TRUE(RunUntilState("Go"));
   }
   WallTime Start() const { return *t.race->StartTime; }
@@ -158,6 +158,51 @@ TEST_F(RaceResults, PlayersLastLapEndsTheRaceInThatFrame) {
   engine.RunFrames(10);
   EXPECT_EQ(RaceManager::Results->size(), 3u);  // built once
 }
+
+// A 12-car race: wherever the player finishes, the table opens with the player's row wholly in
+// view (ten of twelve rows fit), and that row alone is marked, also after scrolling reuses cells.
+class ResultsAtThePlayersRow : public RaceResults, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ResultsAtThePlayersRow, OpensWithThePlayersRowInViewAndMarked) {
+  const int place = GetParam();
+  ToGo(12);
+  RaceManager::PlayerName = "Ann";
+  ASSERT_EQ(t.race->Opponents.size(), 11u);
+  for (int i = 0; i < 11; ++i)  // place - 1 opponents finished ahead of the player, the rest behind
+    Opponent(static_cast<size_t>(i))->EndTime =
+        Start() + std::chrono::seconds(i < place - 1 ? 60 + i : 200 + i);
+  PlayerFinishes(std::chrono::seconds(100));
+  const int row = place - 1;
+  ASSERT_EQ(RaceManager::PlayerResultRow, static_cast<size_t>(row));
+  EXPECT_EQ((*RaceManager::Results)[static_cast<size_t>(row)].first, "Ann");
+
+  engine.Frame(engine.Options().fixedStep);
+  auto* table = t.table->GetComponent<TableView>();
+  ASSERT_TRUE(table->Loaded());
+  ASSERT_EQ(table->RowCount(), 12);
+  const float top = 40.0f * static_cast<float>(row);
+  EXPECT_GE(top, table->ScrollOffset()) << "the player's row starts above the view";
+  EXPECT_LE(top + 40.0f, table->ScrollOffset() + table->ViewportHeight()) << "it ends below the view";
+
+  auto marked = [&] {
+    std::vector<int> rows;
+    for (int r : table->VisibleRows()) {
+      auto* cell = table->CellForRow(r)->GetComponent<VisibleCounterCell>();
+      if (cell->m_playerMark->ActiveSelf()) rows.push_back(r);
+      EXPECT_EQ(cell->m_rowNumberText->text.ends_with("Ann"), r == row) << r;
+    }
+    return rows;
+  };
+  EXPECT_EQ(marked(), std::vector<int>{row});
+  for (float offset : {0.0f, 1000.0f, 40.0f * static_cast<float>(row) - 100.0f}) {
+    table->SetScrollOffset(offset);
+    const auto rows = table->VisibleRows();
+    const bool inView = std::find(rows.begin(), rows.end(), row) != rows.end();
+    EXPECT_EQ(marked(), inView ? std::vector<int>{row} : std::vector<int>{}) << offset;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstMiddleLast, ResultsAtThePlayersRow, ::testing::Values(1, 6, 12));
 
 TEST_F(RaceResults, NickNamesAreDrawnWithoutRepeats) {
   ToGo(2);

@@ -1,6 +1,8 @@
 // The scrolling table widget and the results table's data source and cells.
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "race_fixture.hpp"
 
 namespace gr::test {
@@ -95,6 +97,42 @@ TEST_F(TableViewTest, RemovedSourceIsNotCalled) {
   engine.RunFrames(2);
   EXPECT_FALSE(table->Loaded());
   EXPECT_EQ(table->DataSource(), nullptr);
+}
+
+TEST_F(TableViewTest, ScrollToRowCentresTheRowAsFarAsTheContentAllows) {
+  panel->SetActive(true);
+  engine.Frame(1.0 / 60.0);
+  // Ten rows of 30 px in 100 px: a row's middle goes to the viewport's middle, clamped to the ends.
+  const std::pair<int, float> cases[] = {{5, 115.0f}, {0, 0.0f},    {1, 0.0f},
+                                         {9, 200.0f}, {99, 200.0f}, {-3, 0.0f}};
+  for (const auto& [row, offset] : cases) {
+    table->ScrollToRow(row);
+    EXPECT_EQ(table->ScrollOffset(), offset) << row;
+    const int shown = std::clamp(row, 0, 9);
+    const auto rows = table->VisibleRows();
+    EXPECT_NE(std::find(rows.begin(), rows.end(), shown), rows.end()) << row;
+    Shown();  // every visible cell laid out at its row
+  }
+}
+
+TEST_F(TableViewTest, ScrollToRowBeforeTheRowsAreKnownIsDoneWhenTheyAre) {
+  table->ScrollToRow(5);
+  EXPECT_EQ(table->ScrollOffset(), 0.0f);
+  panel->SetActive(true);
+  engine.Frame(1.0 / 60.0);
+  ASSERT_TRUE(table->Loaded());
+  EXPECT_EQ(table->ScrollOffset(), 115.0f);
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"3", "4", "5", "6", "7"}));
+
+  // An offset set later wins over a row still waiting for the rows.
+  SceneObject* other = engine.CurrentScene()->CreateObject("OtherTable", panel);
+  other->AddComponent<UiRect>()->size = {300.0f, 100.0f};
+  TableView* fresh = other->AddComponent<TableView>();
+  fresh->SetDataSource(source);
+  fresh->ScrollToRow(9);
+  fresh->SetScrollOffset(0.0f);
+  fresh->ReloadData();
+  EXPECT_EQ(fresh->ScrollOffset(), 0.0f);
 }
 
 class ResultsTable : public RaceFixture {};

@@ -128,6 +128,7 @@ MeshPtr GarageLightPoolsMesh() {
     };
     for (float z : kGarageLampRows)
       for (float x : kGarageLampColumns) pool(x, z, 0.0f, {1.0f, 1.7f, 2.4f, 3.1f, 3.8f}, 1.25f);
+    pool(kMapTableX, kMapTableZ, 0.0f, {1.5f, 2.3f, 3.1f, 3.9f}, 1.0f);
     return b.Build();
   }();
   return mesh;

@@ -28,8 +28,10 @@ MeshPtr GarageRoomMesh();
 /// Where the ceiling lamps hang (5.3 m up): rows along z, columns along x. The camera that looks
 /// down at the map table stands 6 to 8 m out along +x and 5 to 7 m up: no lamp there.
 constexpr float kGarageLampRows[] = {-6.0f, 0.5f, 6.0f}, kGarageLampColumns[] = {-5.0f, 0.0f, 5.0f};
-/// The light the lamps throw: pools on the floor under them, one slot, for a see-through glowing
-/// material.
+/// Where the map table stands on the floor.
+constexpr float kMapTableX = 11.0f, kMapTableZ = 0.0f;
+/// The light the lamps throw: pools on the floor under them and round the map table (lit from
+/// out of view), one slot, for a see-through glowing material.
 MeshPtr GarageLightPoolsMesh();
 /// The walls' inner faces, for framing: half the width (x), the back (+z) and front (-z) walls.
 constexpr float kGarageHalfWidth = 15.0f, kGarageBack = 8.0f, kGarageFront = -16.0f, kGarageHeight = 7.0f;

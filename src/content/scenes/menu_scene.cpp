@@ -55,7 +55,7 @@ const std::vector<std::string>& MenuRacerOptions() {
 namespace {
 
 // Where the map table stands, and the side of a track's model on it.
-const Vec3 kMapTablePosition{11.0f, 0.0f, 0.0f};
+const Vec3 kMapTablePosition{kMapTableX, 0.0f, kMapTableZ};
 constexpr float kMiniatureSize = 2.4f;
 
 struct TrackShowcase {

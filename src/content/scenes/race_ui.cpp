@@ -220,6 +220,14 @@ Template MakeResultRowTemplate() {
     auto* rect = row->AddComponent<UiRect>();
     rect->size = {580, 44};
     auto* cell = row->AddComponent<VisibleCounterCell>();
+    // The player's own row stands out on a band of its own, drawn first, behind the labels.
+    SceneObject* playerMark = s.CreateObject("PlayerMark", row);
+    auto* band = playerMark->AddComponent<UiRect>();
+    band->anchorMin = {0.0f, 0.0f}, band->anchorMax = {1.0f, 1.0f}, band->offset = {4, 2},
+    band->size = {4, 2};
+    Picture(playerMark, {0.95f, 0.7f, 0.15f, 0.45f}, "rounded");
+    playerMark->SetActive(false);
+    cell->m_playerMark = playerMark;
     SceneObject* rank = s.CreateObject("RowNumber", row);
     auto* r = rank->AddComponent<UiRect>();
     r->anchorMin = {0.0f, 0.0f}, r->anchorMax = {0.68f, 1.0f}, r->offset = {16, 0}, r->size = {0, 0};
