@@ -228,11 +228,14 @@ Renderer::~Renderer() {
 
 bool Renderer::BuildPrograms(std::string* error) {
   builtQuality_ = options_.quality;
+  builtShadowMap_ = options_.shadows == ShadowMode::Map;
   const std::string quality = options_.quality == RenderQuality::Full ? "#define GR_FULL 1\n" : "";
+  // Without a shadow map the lit pixels skip its fetch, the dearest part of them on software GL.
+  const std::string lit = quality + (builtShadowMap_ ? "#define GR_SHADOW_MAP 1\n" : "");
   programCache_ = ProgramCache(options_.programCacheFolder);
   ProgramCache* cache = &programCache_;
-  if (!litTextured_.program.Build(dialect_, LitShader(), error, "#define GR_TEXTURED 1\n" + quality, cache) ||
-      !litPlain_.program.Build(dialect_, LitShader(), error, quality, cache) ||
+  if (!litTextured_.program.Build(dialect_, LitShader(), error, "#define GR_TEXTURED 1\n" + lit, cache) ||
+      !litPlain_.program.Build(dialect_, LitShader(), error, lit, cache) ||
       !depth_.Build(dialect_, DepthShader(), error, {}, cache) ||
       !sky_.Build(dialect_, SkyShader(), error, quality, cache) ||
       !blob_.Build(dialect_, BlobShader(), error, {}, cache) ||
@@ -895,7 +898,8 @@ void Renderer::CollectBlobs(Scene& scene) {
 }
 
 void Renderer::Render(Scene& scene, int width, int height) {
-  if (initialised_ && builtQuality_ != options_.quality) {
+  if (initialised_ &&
+      (builtQuality_ != options_.quality || builtShadowMap_ != (options_.shadows == ShadowMode::Map))) {
     std::string error;
     if (!BuildPrograms(&error)) Log::Warn("shaders for the new quality: " + error);
   }

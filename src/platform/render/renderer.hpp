@@ -240,6 +240,7 @@ class Renderer {
   };
   Light light_;
   RenderQuality builtQuality_ = RenderQuality::Full;
+  bool builtShadowMap_ = true;
   bool shadowsThisFrame_ = false;
   int64_t frame_ = 0;
 

@@ -63,7 +63,9 @@ out vec4 vSun;
 // Texture coordinates and layer, and the sun's highlight (white: the texture does not tint it).
 out vec4 vTexture;
 #endif
+#ifdef GR_SHADOW_MAP
 out vec3 vLightPos;
+#endif
 // Light is worked out per vertex: the game's meshes are flat-shaded low-poly, so per pixel it
 // would give the same picture at several times the cost on software GL, where every value
 // passed to the pixels costs too. Fog and shadow stay per pixel.
@@ -102,11 +104,13 @@ void main() {
   vAmbient = vec4(base.rgb * (ambient * lit + glow) + reflection * lit, base.a);
   vSun = vec4(uSunColor * (base.rgb * diffuse + shine) * lit, haze);
 #endif
+#ifdef GR_SHADOW_MAP
   vec4 lp = uLightViewProj * world;
   // Depth bias, world units turned into the shadow map's depth: it grows where the surface turns
   // away from the sun (acne on slopes).
   float bias = (0.04 + 0.12 * (1.0 - diffuse)) * uShadowDepthPerUnit;
   vLightPos = lp.xyz * 0.5 + 0.5 - vec3(0.0, 0.0, bias);
+#endif
   gl_Position = uViewProj * world;
 }
 )";
@@ -117,7 +121,9 @@ in vec4 vSun;
 #ifdef GR_TEXTURED
 in vec4 vTexture;
 #endif
+#ifdef GR_SHADOW_MAP
 in vec3 vLightPos;
+#endif
 uniform float uUseShadow;
 uniform sampler2DArray uTextures;
 uniform sampler2DShadow uShadowMap;
@@ -128,13 +134,18 @@ uniform vec3 uFogGlow;
 uniform float uFogDensity;
 layout(location = 0) out vec4 fragColor;
 void main() {
-  // No branches: software GL runs both sides of one anyway. Without shadows unit 1 holds a map
-  // that never shadows. Untextured materials use the variant without the texture fetch.
+  // No branches: software GL runs both sides of one anyway. A frame without the map's pass binds
+  // a map that never shadows. Untextured materials use the variant without the texture fetch,
+  // and without a shadow map (blob shadows, none) there is no map to fetch.
+#ifdef GR_SHADOW_MAP
   vec3 p = vLightPos;
   // Shadows fade out towards the edge of the map instead of ending in a line.
   vec2 edge = abs(p.xy - 0.5);
   float inside = clamp((0.5 - max(edge.x, edge.y)) * 10.0, 0.0, 1.0) * step(p.z, 1.0);
   float shadow = mix(1.0, texture(uShadowMap, p), inside * uUseShadow);
+#else
+  float shadow = 1.0;
+#endif
 #ifdef GR_TEXTURED
   vec3 t = texture(uTextures, vTexture.xyz).rgb;
   // The textures hold sRGB colours: squared, close enough to linear.
