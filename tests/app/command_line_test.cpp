@@ -1,53 +1,24 @@
 // The game binary's command line: help, bad input, the headless run and the missing display.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+
+#include "app/game_process.hpp"
 
 namespace gr {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int code = -1;
-  std::string out, err;
-  int ErrLines() const {
-    int n = 0;
-    for (char c : err) n += c == '\n';
-    return n;
-  }
-};
+using Outcome = GameOutcome;
 
 // Runs the game with `args` and without a display (or with `env` naming one); settings stay in
 // memory unless `args` say.
 Outcome Game(const std::string& args, const std::string& env = "") {
-  static int count = 0;
-  const fs::path base =
-      fs::temp_directory_path() / ("gr_cli_" + std::to_string(getpid()) + "_" + std::to_string(count++));
-  const std::string out = base.string() + ".out", err = base.string() + ".err";
-  // The timeout only guards against a run that never ends (an option read as "run for ever").
-  const std::string cmd = "timeout -k 10 300 env -u DISPLAY -u WAYLAND_DISPLAY GR_SETTINGS=:memory: " + env +
-                          " " GR_BINARY_DIR "/garage-racer " + args + " >" + out + " 2>" + err +
-                          " </dev/null";
-  Outcome r;
-  int status = std::system(cmd.c_str());
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  auto slurp = [](const std::string& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  };
-  r.out = slurp(out);
-  r.err = slurp(err);
-  fs::remove(out);
-  fs::remove(err);
-  return r;
+  return RunGameProcess(GR_BINARY_DIR "/garage-racer", args, env);
 }
 
 TEST(CommandLine, HelpListsEveryCoreOption) {
