@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace gr {
 namespace {
@@ -24,6 +26,9 @@ const ImWchar kRanges[] = {0x0020, 0x00FF, 0x0400, 0x052F, 0x2010, 0x2027, 0x203
 float ScaleFor(float screenHeight) { return std::clamp(screenHeight / 720.0f, 0.5f, 4.0f); }
 
 }  // namespace
+
+FontSet::FontSet() : atlas_(std::make_unique<ImFontAtlas>()) {}
+FontSet::~FontSet() = default;
 
 std::string FontSet::FindFontFile() {
   std::string found;
@@ -60,26 +65,33 @@ std::string FontSet::FindFontFile() {
 }
 
 bool FontSet::Load(float screenHeight, std::string* error) {
-  ImGuiIO& io = ImGui::GetIO();
-  io.Fonts->Clear();
+  ImFontAtlas& atlas = *atlas_;
+  atlas.Clear();
   faces_.clear();
   gui_ = nullptr;
   builtFor_ = screenHeight;
   if (path_.empty()) path_ = FindFontFile();
+  if (file_.empty() && !path_.empty()) {
+    std::ifstream in(path_, std::ios::binary);
+    file_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   const float s = ScaleFor(screenHeight);
-  bool ok = !path_.empty();
+  bool ok = !file_.empty();
   if (ok) {
     ImFontConfig cfg;
+    // One copy of the file for all sizes, kept by this set: the atlas would read it once per size.
+    cfg.FontDataOwnedByAtlas = false;
     cfg.OversampleH = 2;
     cfg.OversampleV = 1;
     cfg.PixelSnapH = false;
-    gui_ = io.Fonts->AddFontFromFileTTF(path_.c_str(), kGuiSize, &cfg, kRanges);
+    const int bytes = static_cast<int>(file_.size());
+    gui_ = atlas.AddFontFromMemoryTTF(file_.data(), bytes, kGuiSize, &cfg, kRanges);
     ok = gui_ != nullptr;
     for (float size : kSizes) {
       if (!ok) break;
       // Big glyphs need no horizontal oversampling; it only triples the atlas.
       cfg.OversampleH = size * s >= 30.0f ? 1 : 2;
-      ImFont* f = io.Fonts->AddFontFromFileTTF(path_.c_str(), std::round(size * s), &cfg, kRanges);
+      ImFont* f = atlas.AddFontFromMemoryTTF(file_.data(), bytes, std::round(size * s), &cfg, kRanges);
       ok = f != nullptr;
       if (f) faces_.push_back(f);
     }
@@ -87,13 +99,12 @@ bool FontSet::Load(float screenHeight, std::string* error) {
   if (!ok) {
     if (error)
       *error = path_.empty() ? "no font with Cyrillic glyphs was found" : "cannot read the font " + path_;
-    io.Fonts->Clear();
+    atlas.Clear();
     faces_.clear();
-    gui_ = io.Fonts->AddFontDefault();
+    gui_ = atlas.AddFontDefault();
     faces_.push_back(gui_);
   }
-  io.FontDefault = gui_;
-  return ok && io.Fonts->Build();
+  return ok && atlas.Build();
 }
 
 bool FontSet::NeedsReload(float screenHeight) const {
