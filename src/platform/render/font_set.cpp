@@ -67,31 +67,34 @@ std::string FontSet::FindFontFile() {
 bool FontSet::Load(float screenHeight, std::string* error) {
   ImFontAtlas& atlas = *atlas_;
   atlas.Clear();
+  // As high as the glyphs need, not the next power of two: up to half the texture saved.
+  atlas.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
   faces_.clear();
   gui_ = nullptr;
   builtFor_ = screenHeight;
   if (path_.empty()) path_ = FindFontFile();
-  if (file_.empty() && !path_.empty()) {
+  std::vector<char> file;
+  if (!path_.empty()) {
     std::ifstream in(path_, std::ios::binary);
-    file_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   const float s = ScaleFor(screenHeight);
-  bool ok = !file_.empty();
+  bool ok = !file.empty();
   if (ok) {
     ImFontConfig cfg;
-    // One copy of the file for all sizes, kept by this set: the atlas would read it once per size.
+    // Read once for every size (the atlas copies it for each; those copies go after the build).
     cfg.FontDataOwnedByAtlas = false;
     cfg.OversampleH = 2;
     cfg.OversampleV = 1;
     cfg.PixelSnapH = false;
-    const int bytes = static_cast<int>(file_.size());
-    gui_ = atlas.AddFontFromMemoryTTF(file_.data(), bytes, kGuiSize, &cfg, kRanges);
+    const int bytes = static_cast<int>(file.size());
+    gui_ = atlas.AddFontFromMemoryTTF(file.data(), bytes, kGuiSize, &cfg, kRanges);
     ok = gui_ != nullptr;
     for (float size : kSizes) {
       if (!ok) break;
       // Big glyphs need no horizontal oversampling; it only triples the atlas.
       cfg.OversampleH = size * s >= 30.0f ? 1 : 2;
-      ImFont* f = atlas.AddFontFromMemoryTTF(file_.data(), bytes, std::round(size * s), &cfg, kRanges);
+      ImFont* f = atlas.AddFontFromMemoryTTF(file.data(), bytes, std::round(size * s), &cfg, kRanges);
       ok = f != nullptr;
       if (f) faces_.push_back(f);
     }
@@ -104,7 +107,10 @@ bool FontSet::Load(float screenHeight, std::string* error) {
     gui_ = atlas.AddFontDefault();
     faces_.push_back(gui_);
   }
-  return ok && atlas.Build();
+  if (!atlas.Build()) return false;
+  // The glyphs are made: the faces' files and settings are needed no more (a new height rebuilds).
+  atlas.ClearInputData();
+  return ok;
 }
 
 bool FontSet::NeedsReload(float screenHeight) const {

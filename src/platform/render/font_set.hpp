@@ -44,7 +44,6 @@ class FontSet {
  private:
   std::unique_ptr<ImFontAtlas> atlas_;
   std::string path_;
-  std::vector<char> file_;  // the face, read once and shared by every size
   float builtFor_ = 0.0f;
   std::vector<ImFont*> faces_;  // ascending size
   ImFont* gui_ = nullptr;
