@@ -517,6 +517,54 @@ TEST_F(InProcessWindow, MergedDrawingShowsWhatDrawingEachRendererOnItsOwnShows) 
   }
 }
 
+// The light quality finishes its colours per vertex and gives the textures half the texels: its
+// picture must still be the full quality's (the same frame, both with blob shadows), not merely
+// something on the screen.
+TEST_F(InProcessWindow, TheLightQualityShowsTheFullQualitysPicture) {
+  RegisterContent(*engine);
+  RaceManager::PlayerCarModel = CarModel::Vaz2108;
+  RaceManager::PlayerCarColor = CarColor::Blue;
+  struct Restore {
+    ~Restore() {
+      RaceManager::PlayerCarModel.reset();
+      RaceManager::PlayerCarColor.reset();
+      RaceManager::Results.reset();
+      RaceManager::RaceManagerObject.Reset();
+    }
+  } restore;
+  for (const char* name : {"SceneMainMenu", "SceneSnowHills"}) {
+    SCOPED_TRACE(name);
+    window.reset();
+    Open(name);
+    Frames(30);
+    Scene& scene = *engine->CurrentScene();
+    const int w = window->DrawableWidth(), h = window->DrawableHeight();
+    auto draw = [&](RenderQuality quality) {
+      RenderOptions o = window->GetRenderer().Options();
+      o.quality = quality;
+      o.shadows = ShadowMode::Blob;
+      Renderer r(o);
+      std::string err;
+      EXPECT_TRUE(r.Init(ShaderDialect::Desktop330, &err)) << err;
+      std::vector<uint8_t> pixels = DrawAgain(r, scene, w, h);
+      r.Shutdown();
+      return pixels;
+    };
+    const std::vector<uint8_t> full = draw(RenderQuality::Full), light = draw(RenderQuality::Light);
+    ASSERT_EQ(full.size(), light.size());
+    double off = 0.0;
+    for (size_t i = 0; i + 3 < full.size(); i += 4)
+      for (size_t c = 0; c < 3; ++c)
+        off += std::abs(static_cast<int>(full[i + c]) - static_cast<int>(light[i + c]));
+    off /= static_cast<double>(full.size() / 4 * 3);
+    const double differing = Differing(full, light);
+    // Measured: 5 to 8 levels on average (the display curve's two forms, fog per vertex, the
+    // textures' texels); a variant that lost its light, fog or texture is off by tens.
+    EXPECT_LT(off, 10.0) << differing << " of the pixels differ";
+    EXPECT_LT(differing, 0.6);
+  }
+}
+
 TEST_F(InProcessWindow, LinkedProgramsComeFromTheCacheAndABadEntryIsBuiltAndWrittenAgain) {
   RegisterRenderTestScene(*engine);
   Open(kRenderTestScene);

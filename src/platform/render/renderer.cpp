@@ -243,7 +243,9 @@ bool Renderer::BuildPrograms(std::string* error) {
   builtShadowMap_ = options_.shadows == ShadowMode::Map;
   const std::string quality = options_.quality == RenderQuality::Full ? "#define GR_FULL 1\n" : "";
   // Without a shadow map the lit pixels skip its fetch, the dearest part of them on software GL.
-  const std::string lit = quality + (builtShadowMap_ ? "#define GR_SHADOW_MAP 1\n" : "");
+  std::string lit = quality + (builtShadowMap_ ? "#define GR_SHADOW_MAP 1\n" : "");
+  // The light quality with nothing per pixel to fetch finishes its colours per vertex.
+  if (options_.quality == RenderQuality::Light && !builtShadowMap_) lit += "#define GR_VERTEX_FINISH 1\n";
   programCache_ = ProgramCache(options_.programCacheFolder);
   ProgramCache* cache = &programCache_;
   if (!litTextured_.program.Build(dialect_, LitShader(), error, "#define GR_TEXTURED 1\n" + lit, cache) ||

@@ -55,6 +55,19 @@ uniform vec3 uReflectTop;
 uniform vec3 uReflectHorizon;
 uniform vec3 uReflectGround;
 uniform float uShadowDepthPerUnit;
+#ifdef GR_VERTEX_FINISH
+uniform vec3 uFogColor;
+uniform vec3 uFogGlow;
+uniform float uFogDensity;
+// The finished screen colour and opacity. Textured, the colour as a curve in the texel's value
+// t: vBase + t * (vColor.rgb + t * vCurve).
+out vec4 vColor;
+#ifdef GR_TEXTURED
+out vec3 vBase;
+out vec3 vCurve;
+out vec3 vTexture;
+#endif
+#else
 // Light the shadow leaves alone (ambient, glow, reflections), and the sun's, which it dims;
 // their alphas carry the surface's opacity and the fog's glow towards the sun.
 out vec4 vAmbient;
@@ -66,9 +79,12 @@ out vec4 vTexture;
 #ifdef GR_SHADOW_MAP
 out vec3 vLightPos;
 #endif
+#endif
 // Light is worked out per vertex: the game's meshes are flat-shaded low-poly, so per pixel it
 // would give the same picture at several times the cost on software GL, where every value
-// passed to the pixels costs too. Fog and shadow stay per pixel.
+// passed to the pixels costs too. Fog and shadow stay per pixel, except in the light quality
+// without a shadow map: there the vertex finishes the colour, fog and display curve included,
+// and the pixel only interpolates it (textured: a curve in the texel's value).
 void main() {
   int bone = int(aIndex.y + 0.5);
   int entry = int(aIndex.x + 0.5);
@@ -96,6 +112,27 @@ void main() {
   vec3 reflection = mirrored * (gloss * gloss * fresnel);
   float lit = glow > 0.0 ? 0.0 : 1.0;
   float haze = SunGlow(-v, uSunDir);
+  gl_Position = uViewProj * world;
+#ifdef GR_VERTEX_FINISH
+  float fog = clamp(exp(-uFogDensity * gl_Position.w), 0.0, 1.0);
+  vec3 fogged = (uFogColor + uFogGlow * haze) * (1.0 - fog);
+  vec3 light = base.rgb * (ambient * lit + glow + uSunColor * diffuse * lit);
+#ifdef GR_TEXTURED
+  // What a pixel would show for a texel t (its linear colour t * t lit, the highlight added, then
+  // displayed) is a smooth curve in t: the parabola through t = 0, 1/2 and 1 follows it closely.
+  vec3 highlight = uSunColor * (shine * lit);
+  vec3 d0 = Display(highlight);
+  vec3 dHalf = Display(light * 0.25 + highlight) - d0;
+  vec3 d1 = Display(light + highlight) - d0;
+  vec3 slope = 4.0 * dHalf - d1;
+  vColor = vec4(slope * fog, base.a);
+  vCurve = (d1 - slope) * fog;
+  vBase = d0 * fog + fogged;
+  vTexture = vec3(aUv, surface.z);
+#else
+  vColor = vec4(Display(light + (reflection + uSunColor * shine) * lit) * fog + fogged, base.a);
+#endif
+#else
 #ifdef GR_TEXTURED
   vAmbient = vec4(base.rgb * (ambient * lit + glow), base.a);
   vSun = vec4(base.rgb * (uSunColor * diffuse * lit), haze);
@@ -111,11 +148,29 @@ void main() {
   float bias = (0.04 + 0.12 * (1.0 - diffuse)) * uShadowDepthPerUnit;
   vLightPos = lp.xyz * 0.5 + 0.5 - vec3(0.0, 0.0, bias);
 #endif
-  gl_Position = uViewProj * world;
+#endif
 }
 )";
 
 constexpr std::string_view kLitFragment = R"(
+#ifdef GR_VERTEX_FINISH
+in vec4 vColor;
+#ifdef GR_TEXTURED
+in vec3 vBase;
+in vec3 vCurve;
+in vec3 vTexture;
+uniform sampler2DArray uTextures;
+#endif
+layout(location = 0) out vec4 fragColor;
+void main() {
+#ifdef GR_TEXTURED
+  vec3 t = texture(uTextures, vTexture).rgb;
+  fragColor = vec4(vBase + t * (vColor.rgb + t * vCurve), vColor.a);
+#else
+  fragColor = vColor;
+#endif
+}
+#else
 in vec4 vAmbient;
 in vec4 vSun;
 #ifdef GR_TEXTURED
@@ -159,6 +214,7 @@ void main() {
   float fog = clamp(exp(-uFogDensity / gl_FragCoord.w), 0.0, 1.0);
   fragColor = vec4(mix(uFogColor + uFogGlow * vSun.a, Display(color), fog), vAmbient.a);
 }
+#endif
 )";
 
 constexpr std::string_view kDepthVertex = R"(
