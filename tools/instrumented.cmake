@@ -11,6 +11,9 @@ set(CMAKE_BUILD_TYPE Debug CACHE STRING "")
 # cheaper to make than full debug information.
 set(CMAKE_C_FLAGS_DEBUG "-O1 -gline-tables-only" CACHE STRING "")
 set(CMAKE_CXX_FLAGS_DEBUG "-O1 -gline-tables-only" CACHE STRING "")
+# The test files themselves unoptimised: under the sanitizers that compiles them three times
+# faster, and their bodies are not where the tests spend their time.
+set(GR_TEST_OPTIMIZE -O0 CACHE STRING "")
 set(GR_SANITIZE ON CACHE BOOL "")
 set(GR_FUZZ ON CACHE BOOL "")
 # Benchmarks say nothing under the sanitizers.
