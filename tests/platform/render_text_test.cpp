@@ -1,6 +1,7 @@
 // Rich-text tags of the labels.
 #include <gtest/gtest.h>
 
+#include "platform/render/font_set.hpp"
 #include "platform/render/rich_text.hpp"
 
 namespace gr {
@@ -50,6 +51,22 @@ TEST(RenderRichText, LinesUnknownTagsAndLookalikes) {
   EXPECT_EQ(s[1].text, "");
   EXPECT_TRUE(s[2].newLine);
   EXPECT_EQ(StripRichText("Привет, <b>мир</b>"), "Привет, мир");
+}
+
+// The window builds the atlas on another thread before ImGui has a context, and rebuilds it
+// from the same file when the window's height changes a lot.
+TEST(RenderFonts, TheAtlasIsBuiltWithoutAnImGuiContextAndRebuiltForANewHeight) {
+  FontSet fonts;
+  if (FontSet::FindFontFile().empty()) GTEST_SKIP() << "no font with Cyrillic glyphs here";
+  for (float height : {720.0f, 1440.0f, 360.0f}) {
+    SCOPED_TRACE(height);
+    std::string error;
+    ASSERT_TRUE(fonts.Load(height, &error)) << error;
+    EXPECT_FALSE(fonts.NeedsReload(height));
+    EXPECT_NE(fonts.GuiFont(), nullptr);
+    for (unsigned int c : {0x41u, 0x44Fu, 0x416u, 0xD7u}) EXPECT_TRUE(fonts.HasGlyph(c)) << std::hex << c;
+  }
+  EXPECT_TRUE(fonts.NeedsReload(1440.0f));
 }
 
 }  // namespace

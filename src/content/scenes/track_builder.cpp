@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <unordered_map>
 
 #include "cars/car_put_back.hpp"
@@ -18,6 +19,7 @@
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
 #include "platform/mesh.hpp"
+#include "platform/parallel.hpp"
 #include "platform/physics/box_collider.hpp"
 #include "platform/physics/mesh_collider.hpp"
 #include "platform/physics/wall_collider.hpp"
@@ -332,10 +334,16 @@ void BuildTrackScene(Scene& s, const TrackAssets& assets) {
 }
 
 void RegisterTrackScenes(Engine& engine) {
-  for (const std::string& name : TrackSceneNames()) {
+  // The files are read and their geometry made side by side; each is registered in turn. The
+  // asset folder is found here, before the threads read its path.
+  TrackAssetDir();
+  std::vector<std::future<std::shared_ptr<const TrackGeometry>>> loads;
+  for (const std::string& name : TrackSceneNames()) loads.push_back(RunAside(LoadTrackGeometry, name));
+  for (size_t i = 0; i < loads.size(); ++i) {
+    const std::string& name = TrackSceneNames()[i];
     std::shared_ptr<const TrackGeometry> geometry;
     try {
-      geometry = LoadTrackGeometry(name);
+      geometry = loads[i].get();
     } catch (const std::exception& e) {
       Log::Warn(fmt::format("track scene \"{}\" left out: {}", name, e.what()));
       continue;

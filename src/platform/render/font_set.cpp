@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace gr {
 namespace {
@@ -24,6 +26,9 @@ const ImWchar kRanges[] = {0x0020, 0x00FF, 0x0400, 0x052F, 0x2010, 0x2027, 0x203
 float ScaleFor(float screenHeight) { return std::clamp(screenHeight / 720.0f, 0.5f, 4.0f); }
 
 }  // namespace
+
+FontSet::FontSet() : atlas_(std::make_unique<ImFontAtlas>()) {}
+FontSet::~FontSet() = default;
 
 std::string FontSet::FindFontFile() {
   std::string found;
@@ -60,26 +65,36 @@ std::string FontSet::FindFontFile() {
 }
 
 bool FontSet::Load(float screenHeight, std::string* error) {
-  ImGuiIO& io = ImGui::GetIO();
-  io.Fonts->Clear();
+  ImFontAtlas& atlas = *atlas_;
+  atlas.Clear();
+  // As high as the glyphs need, not the next power of two: up to half the texture saved.
+  atlas.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
   faces_.clear();
   gui_ = nullptr;
   builtFor_ = screenHeight;
   if (path_.empty()) path_ = FindFontFile();
+  std::vector<char> file;
+  if (!path_.empty()) {
+    std::ifstream in(path_, std::ios::binary);
+    file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   const float s = ScaleFor(screenHeight);
-  bool ok = !path_.empty();
+  bool ok = !file.empty();
   if (ok) {
     ImFontConfig cfg;
+    // Read once for every size (the atlas copies it for each; those copies go after the build).
+    cfg.FontDataOwnedByAtlas = false;
     cfg.OversampleH = 2;
     cfg.OversampleV = 1;
     cfg.PixelSnapH = false;
-    gui_ = io.Fonts->AddFontFromFileTTF(path_.c_str(), kGuiSize, &cfg, kRanges);
+    const int bytes = static_cast<int>(file.size());
+    gui_ = atlas.AddFontFromMemoryTTF(file.data(), bytes, kGuiSize, &cfg, kRanges);
     ok = gui_ != nullptr;
     for (float size : kSizes) {
       if (!ok) break;
       // Big glyphs need no horizontal oversampling; it only triples the atlas.
       cfg.OversampleH = size * s >= 30.0f ? 1 : 2;
-      ImFont* f = io.Fonts->AddFontFromFileTTF(path_.c_str(), std::round(size * s), &cfg, kRanges);
+      ImFont* f = atlas.AddFontFromMemoryTTF(file.data(), bytes, std::round(size * s), &cfg, kRanges);
       ok = f != nullptr;
       if (f) faces_.push_back(f);
     }
@@ -87,13 +102,15 @@ bool FontSet::Load(float screenHeight, std::string* error) {
   if (!ok) {
     if (error)
       *error = path_.empty() ? "no font with Cyrillic glyphs was found" : "cannot read the font " + path_;
-    io.Fonts->Clear();
+    atlas.Clear();
     faces_.clear();
-    gui_ = io.Fonts->AddFontDefault();
+    gui_ = atlas.AddFontDefault();
     faces_.push_back(gui_);
   }
-  io.FontDefault = gui_;
-  return ok && io.Fonts->Build();
+  if (!atlas.Build()) return false;
+  // The glyphs are made: the faces' files and settings are needed no more (a new height rebuilds).
+  atlas.ClearInputData();
+  return ok;
 }
 
 bool FontSet::NeedsReload(float screenHeight) const {

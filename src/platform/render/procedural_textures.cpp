@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <string>
+#include <thread>
 
 #include "platform/math.hpp"
+#include "platform/parallel.hpp"
 
 namespace gr {
 namespace {
@@ -158,18 +161,29 @@ bool GenerateTexture(std::string_view name, int size, std::vector<uint8_t>& rgba
   const Entry* e = FindEntry(name);
   if (!e || size < 8 || (size & (size - 1)) != 0) return false;
   rgba.resize(static_cast<size_t>(size) * size * 4);
-  for (int y = 0; y < size; ++y) {
-    for (int x = 0; x < size; ++x) {
-      float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(size);
-      float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(size);
-      Vec3 c = glm::clamp(e->shade(u, v, x, y, size), Vec3(0.0f), Vec3(1.0f));
-      uint8_t* p = &rgba[(static_cast<size_t>(y) * size + x) * 4];
-      p[0] = static_cast<uint8_t>(std::lround(c.x * 255.0f));
-      p[1] = static_cast<uint8_t>(std::lround(c.y * 255.0f));
-      p[2] = static_cast<uint8_t>(std::lround(c.z * 255.0f));
-      p[3] = 255;
+  auto rows = [&](int from, int to) {
+    for (int y = from; y < to; ++y) {
+      for (int x = 0; x < size; ++x) {
+        float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(size);
+        float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(size);
+        Vec3 c = glm::clamp(e->shade(u, v, x, y, size), Vec3(0.0f), Vec3(1.0f));
+        uint8_t* p = &rgba[(static_cast<size_t>(y) * size + x) * 4];
+        p[0] = static_cast<uint8_t>(std::lround(c.x * 255.0f));
+        p[1] = static_cast<uint8_t>(std::lround(c.y * 255.0f));
+        p[2] = static_cast<uint8_t>(std::lround(c.z * 255.0f));
+        p[3] = 255;
+      }
     }
-  }
+  };
+  // Every texel depends on its place alone, so bands of rows are made side by side: the textures
+  // of a scene are made while its first frame waits.
+  const int bands =
+      size >= 64 ? static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)) : 1;
+  const int step = (size + bands - 1) / bands;
+  std::vector<std::future<void>> aside;
+  for (int b = 1; b < bands; ++b) aside.push_back(RunAside(rows, b * step, std::min(size, (b + 1) * step)));
+  rows(0, std::min(size, step));
+  for (auto& f : aside) f.get();
   return true;
 }
 

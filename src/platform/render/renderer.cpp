@@ -93,7 +93,19 @@ struct Renderer::StaticBatch {
 
 namespace {
 
+// Texels a side of a surface texture: the light quality's half size is a quarter of the memory
+// and of the time to make it, and looks the same from a few metres away.
 constexpr int kTextureSize = 256;
+constexpr int kLightTextureSize = 128;
+
+bool HasTextureStorage() {
+#ifdef __EMSCRIPTEN__
+  return true;  // WebGL 2 has it
+#else
+  return !epoxy_is_desktop_gl() || epoxy_gl_version() >= 42 ||
+         epoxy_has_gl_extension("GL_ARB_texture_storage");
+#endif
+}
 // Lamps shine brighter than white, so the filmic curve leaves them bright.
 constexpr float kLampGlow = 1.8f;
 
@@ -309,12 +321,20 @@ bool Renderer::Init(ShaderDialect dialect, std::string* error) {
   // The texture layers: storage for every known texture, filled on first use; layer 0 is white.
   const auto names = KnownTextureNames();
   const int layers = static_cast<int>(names.size()) + 1;
+  textureSize_ = options_.quality == RenderQuality::Light ? kLightTextureSize : kTextureSize;
   glGenTextures(1, &textureArray_);
   glBindTexture(GL_TEXTURE_2D_ARRAY, textureArray_);
   int levels = 0;
-  for (int size = kTextureSize; size >= 1; size /= 2, ++levels)
-    glTexImage3D(GL_TEXTURE_2D_ARRAY, levels, GL_RGBA8, size, size, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 nullptr);
+  for (int size = textureSize_; size >= 1; size /= 2) ++levels;
+  if (HasTextureStorage()) {
+    // Immutable storage: the whole chain allocated once, where level by level a driver may
+    // reallocate as it goes.
+    glTexStorage3D(GL_TEXTURE_2D_ARRAY, levels, GL_RGBA8, textureSize_, textureSize_, layers);
+  } else {
+    for (int level = 0, size = textureSize_; size >= 1; size /= 2, ++level)
+      glTexImage3D(GL_TEXTURE_2D_ARRAY, level, GL_RGBA8, size, size, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   nullptr);
+  }
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, levels - 1);
   // Nearest mip level, bilinear within it: trilinear costs a second fetch per pixel.
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
@@ -322,8 +342,8 @@ bool Renderer::Init(ShaderDialect dialect, std::string* error) {
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
   {
-    std::vector<uint8_t> white(static_cast<size_t>(kTextureSize) * kTextureSize * 4, 255);
-    for (int level = 0, size = kTextureSize; size >= 1; size /= 2, ++level)
+    std::vector<uint8_t> white(static_cast<size_t>(textureSize_) * textureSize_ * 4, 255);
+    for (int level = 0, size = textureSize_; size >= 1; size /= 2, ++level)
       glTexSubImage3D(GL_TEXTURE_2D_ARRAY, level, 0, 0, 0, size, size, 1, GL_RGBA, GL_UNSIGNED_BYTE,
                       white.data());
   }
@@ -536,12 +556,12 @@ int Renderer::TextureLayer(const std::string& name) {
   // Not made yet (a negative mark): generate it into its layer, with its smaller levels.
   const int layer = -it->second;
   std::vector<uint8_t> texels;
-  if (!GenerateTexture(name, kTextureSize, texels)) {
+  if (!GenerateTexture(name, textureSize_, texels)) {
     it->second = 0;
     return 0;
   }
   glBindTexture(GL_TEXTURE_2D_ARRAY, textureArray_);
-  for (int level = 0, size = kTextureSize; size >= 1; size /= 2, ++level) {
+  for (int level = 0, size = textureSize_; size >= 1; size /= 2, ++level) {
     glTexSubImage3D(GL_TEXTURE_2D_ARRAY, level, 0, 0, layer, size, size, 1, GL_RGBA, GL_UNSIGNED_BYTE,
                     texels.data());
     if (size > 1) texels = HalfSize(texels, size);

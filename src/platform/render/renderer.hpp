@@ -199,6 +199,7 @@ class Renderer {
   uint32_t noShadowTex_ = 0;
   // Every texture the generator knows, one layer each (layer 0 is white), filled when first used.
   uint32_t textureArray_ = 0;
+  int textureSize_ = 256;
   std::unordered_map<std::string, int> textureLayers_;
   std::vector<std::string> unknownTextures_;
   int filledLayers_ = 0;

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,7 @@
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
 #include "platform/log.hpp"
+#include "platform/parallel.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/widgets.hpp"
@@ -213,6 +215,12 @@ GameWindow::~GameWindow() { Close(); }
 bool GameWindow::Open(const WindowOptions& options, std::string* error) {
   Close();
   options_ = options;
+  // The font atlas is built while the window and its GL context come up (the driver's start is
+  // most of that time); the guess of the height is corrected below if the drawable differs.
+  std::string fontError;
+  std::future<bool> fontsBuilt = RunAside([this, &fontError, h = std::max(120, options.height)] {
+    return fonts_.Load(static_cast<float>(h), &fontError);
+  });
   renderer_.Options() = options.render;
   // Linked shader programs are kept beside the settings, so the next start need not build them.
   if (renderer_.Options().programCacheFolder.empty()) {
@@ -256,11 +264,9 @@ bool GameWindow::Open(const WindowOptions& options, std::string* error) {
   if (version < (options.gles ? 30 : 33))
     return fail("OpenGL " + std::to_string(version / 10) + "." + std::to_string(version % 10) +
                 " is too old; 3.3 is needed");
-  std::string why;
-  if (!renderer_.Init(options.gles ? ShaderDialect::Es300 : ShaderDialect::Desktop330, &why))
-    return fail("cannot build the shaders: " + why);
   // On a software rasteriser every pixel is paid for on the CPU: unless asked otherwise it gets the
-  // light quality, and blobs instead of the shadow map, which alone would halve the frame rate.
+  // light quality (chosen before the shaders are built, which depend on it), and blobs instead of the shadow
+  // map, which alone would halve the frame rate.
   {
     const std::string renderer = GlRendererName();
     bool software = false;
@@ -276,18 +282,34 @@ bool GameWindow::Open(const WindowOptions& options, std::string* error) {
                  "): the light quality with blob shadows; --quality full for the full one");
   }
 
+  std::string why;
+  if (!renderer_.Init(options.gles ? ShaderDialect::Es300 : ShaderDialect::Desktop330, &why))
+    return fail("cannot build the shaders: " + why);
   IMGUI_CHECKVERSION();
-  ImGui::CreateContext();
+  ImGui::CreateContext(fonts_.Atlas());
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
   ImGui::StyleColorsDark();
   ImGui_ImplSDL2_InitForOpenGL(window_, context_);
   ImGui_ImplOpenGL3_Init(options.gles ? "#version 300 es" : "#version 330 core");
+  {
+    // The backend makes its shader and buffers now, with a scratch atlas of ImGui's own small
+    // font: the texture it would make of ours takes four bytes a texel, ours takes one.
+    ImFontAtlas scratch;
+    io.Fonts = &scratch;
+    ImGui_ImplOpenGL3_CreateDeviceObjects();
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    io.Fonts = fonts_.Atlas();
+  }
   imguiReady_ = true;
   UpdateDrawableSize();
-  if (!fonts_.Load(static_cast<float>(drawH_), &why))
-    Log::Warn("UI font: " + why + "; Cyrillic text will not show");
+  bool fontsOk = fontsBuilt.get();
+  if (fonts_.NeedsReload(static_cast<float>(drawH_)))
+    fontsOk = fonts_.Load(static_cast<float>(drawH_), &fontError);
+  if (!fontsOk) Log::Warn("UI font: " + fontError + "; Cyrillic text will not show");
+  io.FontDefault = fonts_.GuiFont();
+  UploadFontTexture();
 
   // Text entry only while a text input has the focus (it raises on-screen keyboards).
   StopTextEntry();
@@ -317,6 +339,7 @@ void GameWindow::Close() {
   uiInput_.Reset();
   if (context_) SDL_GL_MakeCurrent(window_, context_);
   if (imguiReady_) {
+    DropFontTexture();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext();
@@ -332,6 +355,49 @@ void GameWindow::Close() {
   if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
   videoInit_ = false;
   pointers_.clear();
+}
+
+void GameWindow::UploadFontTexture() {
+  DropFontTexture();
+  ImFontAtlas* atlas = fonts_.Atlas();
+  GLint lastTexture = 0, lastAlignment = 4;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &lastTexture);
+  glGetIntegerv(GL_UNPACK_ALIGNMENT, &lastAlignment);
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+#ifdef __EMSCRIPTEN__
+  // WebGL 2 cannot swizzle a texture's channels: there the atlas goes up as white with alpha.
+  atlas->GetTexDataAsRGBA32(&pixels, &w, &h);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+#else
+  // One channel, read as white with that alpha, which is what ImGui's shader expects.
+  atlas->GetTexDataAsAlpha8(&pixels, &w, &h);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+#endif
+  glPixelStorei(GL_UNPACK_ALIGNMENT, lastAlignment);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(lastTexture));
+  fontTexture_ = texture;
+  atlas->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)));
+  // The glyphs live on in the texture; the CPU copy would only take memory.
+  atlas->ClearTexData();
+}
+
+void GameWindow::DropFontTexture() {
+  if (!fontTexture_) return;
+  const GLuint texture = fontTexture_;
+  glDeleteTextures(1, &texture);
+  fontTexture_ = 0;
+  fonts_.Atlas()->SetTexID(nullptr);
 }
 
 void GameWindow::UpdateDrawableSize() {
@@ -535,10 +601,10 @@ void GameWindow::RunGuiPass(Scene& scene) {
     return;
   }
   if (fonts_.NeedsReload(static_cast<float>(h))) {
-    ImGui_ImplOpenGL3_DestroyFontsTexture();
     std::string why;
     fonts_.Load(static_cast<float>(h), &why);
-    ImGui_ImplOpenGL3_CreateFontsTexture();
+    ImGui::GetIO().FontDefault = fonts_.GuiFont();
+    UploadFontTexture();
   }
   renderer_.Render(scene, w, h);
 

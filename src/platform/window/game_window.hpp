@@ -146,6 +146,8 @@ class GameWindow {
   void RunGuiPass(Scene& scene);
   void DrawReadout(struct ImDrawList* dl);
   void UpdateDrawableSize();
+  void UploadFontTexture();
+  void DropFontTexture();
 
   Engine& engine_;
   WindowOptions options_;
@@ -153,6 +155,7 @@ class GameWindow {
   void* context_ = nullptr;  // SDL_GLContext
   _SDL_GameController* pad_ = nullptr;
   bool imguiReady_ = false;
+  uint32_t fontTexture_ = 0;
   bool videoInit_ = false;
   int drawW_ = 0, drawH_ = 0;
   float pointScale_ = 1.0f;  // drawable pixels per window coordinate
