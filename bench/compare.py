@@ -4,9 +4,9 @@
     python3 bench/compare.py --base 75f176f              # build/ against a build of 75f176f
     python3 bench/compare.py --base HEAD~3 --rounds 5 --quick
 
-The earlier commit is checked out in a temporary git worktree and built there (RelWithDebInfo,
-no tests). Then, round after round, the same runs are made with both builds, taking turns which
-goes first, so that the load of a shared machine falls on both alike; each figure is the median
+The earlier commit is checked out in a temporary git worktree and built there (as this tree's build
+is configured, no tests). Then, round after round, the same runs are made with both builds, taking
+turns which goes first, so that the load of a shared machine falls on both alike; each figure is the median
 of its rounds. The runs:
 
   race_bench      whole 3-lap races with 8 cars on every track (BM_HeadlessRace: times real
@@ -53,9 +53,21 @@ def run(cmd, env=None, cwd=None, timeout=1800):
     return p.returncode, out, err, time.monotonic() - t0
 
 
-def build(src, out, jobs):
-    if not os.path.exists(os.path.join(out, "build.ninja")):
-        subprocess.check_call(["cmake", "-S", src, "-B", out, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
+def build_type(out):
+    """The build type of an existing build folder, else Release (what tools/setup.sh makes)."""
+    try:
+        with open(os.path.join(out, "CMakeCache.txt")) as f:
+            for line in f:
+                if line.startswith("CMAKE_BUILD_TYPE:"):
+                    return line.split("=", 1)[1].strip() or "Release"
+    except OSError:
+        pass
+    return "Release"
+
+
+def build(src, out, jobs, type_):
+    if not os.path.exists(os.path.join(out, "build.ninja")) or build_type(out) != type_:
+        subprocess.check_call(["cmake", "-S", src, "-B", out, "-G", "Ninja", f"-DCMAKE_BUILD_TYPE={type_}",
                                "-DGR_BUILD_TESTS=OFF"], stdout=subprocess.DEVNULL)
     subprocess.check_call(["cmake", "--build", out, "-j", str(jobs), "--target"] + TARGETS, stdout=subprocess.DEVNULL)
 
@@ -198,8 +210,10 @@ def main():
     ap.add_argument("--base-build", help="an existing build of the base to use as it is")
     args = ap.parse_args()
 
-    log(f"building this tree in {args.build}")
-    build(ROOT, args.build, args.jobs)
+    # Both builds alike: the base is built as this one was configured.
+    type_ = build_type(args.build)
+    log(f"building this tree in {args.build} ({type_})")
+    build(ROOT, args.build, args.jobs, type_)
     temp = None
     if args.base_build:
         base_root = None
@@ -220,7 +234,7 @@ def main():
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         if base_src:
             log(f"building {commit} in {base_build}")
-            build(base_src, base_build, args.jobs)
+            build(base_src, base_build, args.jobs, type_)
 
         results = {"base": [], "this": []}
         with Xvfb() as x:

@@ -6,7 +6,6 @@
 #   bash tools/setup.sh test       ... with warnings as errors, then run every test
 #   bash tools/setup.sh sanitize   install, build with clang, AddressSanitizer + UBSan (build-asan/, the
 #                                  build tools/fuzz.sh uses too), run every test
-#   bash tools/setup.sh release    install, build the game alone optimised (build-release/, Release), warnings as errors
 #   bash tools/setup.sh install    install, build (build/), install into a temporary prefix, validate the
 #                                  desktop files and run the installed game from it
 #   bash tools/setup.sh format     check that every C++ file is formatted as .clang-format says
@@ -70,11 +69,15 @@ install_packages() {
 
 # configure DIR BUILD_TYPE [cmake args...]: configures once; later builds re-run cmake by themselves
 # when a file is added. The cache is brought in step when it was made with other options.
+# A new folder is a unity build: each target's files compiled in batches, so that the heavy headers
+# (CLI11, GoogleTest, Bullet's) are parsed a few times instead of once per file. That halves a
+# build from scratch, which is what these commands and CI make. A folder of your own without it
+# rebuilds an edited file alone.
 configure() {
   local dir=$1 type=$2
   shift 2
   if [[ ! -f "$dir/build.ninja" || ! -f "$dir/CMakeCache.txt" ]]; then
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@"
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DCMAKE_UNITY_BUILD=ON "$@"
   elif ! grep -qx "CMAKE_BUILD_TYPE:STRING=$type" "$dir/CMakeCache.txt" || [[ $# -gt 0 ]]; then
     cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
   fi
@@ -106,10 +109,12 @@ mode=${1:-build}
 case "$mode" in
   build | play | test)
     install_packages
+    # Optimised as the game ships, so the tests (the determinism test among them) check the code
+    # players run.
     if [[ "$mode" == test ]]; then
-      configure build RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+      configure build Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
     else
-      configure build RelWithDebInfo
+      configure build Release
     fi
     build build
     case "$mode" in
@@ -130,26 +135,9 @@ case "$mode" in
     ASAN_OPTIONS=$asan run_tests build-asan -E Window
     ASAN_OPTIONS=$asan:detect_leaks=0 run_tests build-asan -R Window
     ;;
-  release)
-    install_packages
-    # -O3 finds warnings the other builds do not (false positives among them); the tests ran in
-    # the other builds, so only the game is built here.
-    configure build-release Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DGR_BUILD_TESTS=OFF -DGR_BUILD_BENCH=OFF
-    cmake --build build-release -j "$(jobs_count)" --target garage-racer
-    # The optimised game must drive the fixed race exactly as the tested build does.
-    stored=$(sed -n 's/.*kFingerprint = 0x\([0-9a-f]*\);.*/\1/p' tests/harness/determinism_test.cpp)
-    args=$(sed -n 's/.*"\(--headless --seed .* --fingerprint\)";.*/\1/p' tests/harness/determinism_test.cpp)
-    # shellcheck disable=SC2086 # the arguments are words
-    got=$(./build-release/garage-racer $args)
-    if [[ -z "$stored" || -z "$args" || "$got" != "$stored" ]]; then
-      say "the Release build drives the fixed race to fingerprint ${got:-nothing}, the tests store ${stored:-nothing}"
-      exit 1
-    fi
-    say "the Release build drives the fixed race as stored ($got)"
-    ;;
   install)
     install_packages
-    configure build RelWithDebInfo
+    configure build Release
     build build
     tmp=$(mktemp -d)
     trap 'rm -rf "$tmp"' EXIT
@@ -190,10 +178,10 @@ case "$mode" in
     web_main "$mode" "$@"
     ;;
   -h | --help | help)
-    sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'
     ;;
   *)
-    say "unknown step \"$mode\"; use play, test, sanitize, release, install, format, web or web-test (or nothing to just build)"
+    say "unknown step \"$mode\"; use play, test, sanitize, install, format, web or web-test (or nothing to just build)"
     exit 2
     ;;
 esac

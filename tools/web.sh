@@ -162,8 +162,9 @@ web_deps() {
 web_build() {
   local deps=$1
   if [[ ! -f $WEB_BUILD/build.ninja ]] || ! grep -qx "GR_WEB_DEPS:PATH=$deps" "$WEB_BUILD/CMakeCache.txt"; then
+    # A unity build, as tools/setup.sh makes natively.
     emcmake cmake -S . -B "$WEB_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGR_WEB_DEPS="$deps" \
-      -DGR_BUILD_TESTS=OFF -DGR_BUILD_BENCH=OFF >/dev/null
+      -DCMAKE_UNITY_BUILD=ON -DGR_BUILD_TESTS=OFF -DGR_BUILD_BENCH=OFF >/dev/null
   fi
   cmake --build "$WEB_BUILD" -j "$(jobs_count)" ${GR_WEB_BUILD_ARGS:-}
 }

@@ -17,7 +17,7 @@ void AddAssetsOption(CLI::App& app, AppOptions& o) {
       ->type_name("DIR");
 }
 
-const CommandLineRegistration registration{{.order = 5, .add = AddAssetsOption}};
+const CommandLineRegistration assetsOptionPart{{.order = 5, .add = AddAssetsOption}};
 
 }  // namespace
 }  // namespace gr

@@ -80,7 +80,7 @@ std::optional<int> ListScenes(const CLI::App&, const AppOptions& o, Engine& engi
   return 0;
 }
 
-const CommandLineRegistration registration{
+const CommandLineRegistration coreOptionsPart{
     {.order = 0, .add = AddCoreOptions, .validate = ValidateCore, .run = ListScenes}};
 
 }  // namespace

@@ -29,7 +29,7 @@ std::optional<int> ReportFirstFrame(const CLI::App&, const AppOptions&, Engine& 
   return std::nullopt;
 }
 
-const CommandLineRegistration registration{{.order = 90, .run = ReportFirstFrame}};
+const CommandLineRegistration firstFrameReportPart{{.order = 90, .run = ReportFirstFrame}};
 
 }  // namespace
 }  // namespace gr

@@ -208,7 +208,7 @@ std::optional<int> RunRace(const CLI::App&, const AppOptions& app, Engine& engin
   return 1;
 }
 
-const CommandLineRegistration registration{
+const CommandLineRegistration raceCommandPart{
     {.order = 40, .add = AddRace, .validate = ValidateRace, .run = RunRace}};
 
 }  // namespace

@@ -74,7 +74,7 @@ std::optional<int> RunScript(const CLI::App&, const AppOptions& options, Engine&
   return 1;
 }
 
-const CommandLineRegistration registration{
+const CommandLineRegistration scriptOptionPart{
     {.order = 50, .add = AddScriptOption, .validate = ValidateScript, .run = RunScript}};
 
 }  // namespace

@@ -81,7 +81,7 @@ std::optional<int> RunSoakCommand(const CLI::App&, const AppOptions& options, En
   return exit;
 }
 
-const CommandLineRegistration registration{
+const CommandLineRegistration soakCommandPart{
     {.order = 50, .add = AddSoak, .validate = ValidateSoak, .run = RunSoakCommand}};
 
 }  // namespace

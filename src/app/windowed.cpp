@@ -139,7 +139,7 @@ std::optional<int> RegisterTestScene(const CLI::App&, const AppOptions&, Engine&
   return std::nullopt;
 }
 
-const CommandLineRegistration registration{
+const CommandLineRegistration windowOptionsPart{
     {.order = 20, .add = AddWindowOptions, .validate = ValidateWindowOptions, .run = RegisterTestScene}};
 
 void PrintFrameStats(const FrameStats& stats) {

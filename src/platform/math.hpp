@@ -5,6 +5,8 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtx/quaternion.hpp>
 
+#include <numbers>
+
 namespace gr {
 
 using Vec2 = glm::vec2;
@@ -15,6 +17,8 @@ using Mat4 = glm::mat4;
 
 /// Colour value: red, green, blue, alpha, each 0..1.
 using Color = glm::vec4;
+
+inline constexpr float kPi = std::numbers::pi_v<float>;
 
 inline constexpr Vec3 kWorldUp{0.0f, 1.0f, 0.0f};
 /// The game's forward axis is +Z, right is +X (left-handed view of a Y-up world).

@@ -50,7 +50,8 @@ class Xvfb {
       if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
           std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
         continue;
-      std::string display = ":" + std::to_string(n);
+      std::string display(1, ':');
+      display += std::to_string(n);
       pid_t pid = ::fork();
       if (pid < 0) return false;
       if (pid == 0) {

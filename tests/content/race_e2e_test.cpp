@@ -61,8 +61,8 @@ TEST_P(RaceEndToEnd, EveryCarLapsAndTheResultsAreSortedAndFormatted) {
   RecordProperty("simulated_seconds", std::to_string(out.simulatedSeconds));
 }
 
-std::string SceneName(const ::testing::TestParamInfo<std::string>& info) { return info.param; }
-INSTANTIATE_TEST_SUITE_P(EightTracks, RaceEndToEnd, ::testing::ValuesIn(TrackSceneNames()), SceneName);
+INSTANTIATE_TEST_SUITE_P(EightTracks, RaceEndToEnd, ::testing::ValuesIn(TrackSceneNames()),
+                         [](const auto& info) { return info.param; });
 
 TEST(RaceEndToEnd, SameSeedSameResults) {
   RaceOutcome a = Race("SceneAmazingField", false), b = Race("SceneAmazingField", false);

@@ -220,8 +220,8 @@ TEST_P(TrackBounds, GroundUnderEveryPlaceWithTheRoadOnTop) {
   EXPECT_TRUE(physics.GroundHeight(far.x, far.y)) << "the net lies under the whole ground";
 }
 
-std::string SceneName(const ::testing::TestParamInfo<std::string>& info) { return info.param; }
-INSTANTIATE_TEST_SUITE_P(EightTracks, TrackBounds, ::testing::ValuesIn(TrackSceneNames()), SceneName);
+INSTANTIATE_TEST_SUITE_P(EightTracks, TrackBounds, ::testing::ValuesIn(TrackSceneNames()),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace
 }  // namespace gr

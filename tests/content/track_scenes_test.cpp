@@ -183,8 +183,8 @@ TEST_P(TrackScenes, SceneryStaysModest) {
   EXPECT_GT(triangles, 8000u) << "a track with next to nothing in it";
 }
 
-std::string SceneName(const ::testing::TestParamInfo<std::string>& info) { return info.param; }
-INSTANTIATE_TEST_SUITE_P(EightTracks, TrackScenes, ::testing::ValuesIn(TrackSceneNames()), SceneName);
+INSTANTIATE_TEST_SUITE_P(EightTracks, TrackScenes, ::testing::ValuesIn(TrackSceneNames()),
+                         [](const auto& info) { return info.param; });
 
 TEST(TrackScenes, RussianDeviceSeesTheRaceInRussian) {
   // The screen's Localizer starts before the race controller, which looks up its HUD words.

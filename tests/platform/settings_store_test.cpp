@@ -2,6 +2,7 @@
 // it, and that keys and values are only ever text.
 #include "platform/settings_store.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -164,7 +165,7 @@ TEST_F(SettingsStoreTest, ABrokenFileIsMovedAsideWithOneLogLineAndAnEmptyStoreTa
   // A good file to damage: several pages of values.
   MakeStore([] {
     std::vector<std::pair<std::string, std::string>> v;
-    for (int i = 0; i < 300; ++i) v.emplace_back("k" + std::to_string(i), std::string(200, 'v'));
+    for (int i = 0; i < 300; ++i) v.emplace_back(fmt::format("k{}", i), std::string(200, 'v'));
     return v;
   }());
   const std::string good = ReadBytes(path);

@@ -156,10 +156,12 @@ std::string Svg(const std::vector<Shape>& shapes) {
       out += "  <polygon points=\"";
       bool first = true;
       for (auto [x, y] : std::get<Polygon>(shape.form).points) {
-        out += (first ? "" : " ") + num(x) + "," + num(y);
+        if (!first) out += ' ';
+        out += num(x) + "," + num(y);
         first = false;
       }
-      out += "\"" + fill(shape.colour) + "/>\n";
+      out += '"';
+      out += fill(shape.colour) + "/>\n";
     }
   }
   return out + "</svg>\n";

@@ -14,7 +14,6 @@
 
 namespace gr {
 namespace {
-constexpr float kPi = 3.14159265358979f;
 
 const std::array<std::pair<Track, std::string>, 8> kTrackNames{{{Track::RodnyeProstory, "RodnyeProstory"},
                                                                 {Track::Desert, "Desert"},

@@ -5,7 +5,6 @@
 
 namespace gr {
 namespace {
-constexpr float kPi = 3.14159265358979f;
 
 Vec3 FaceNormal(const Vec3& a, const Vec3& b, const Vec3& c) {
   Vec3 n = glm::cross(b - a, c - a);

@@ -9,7 +9,6 @@
 
 namespace gr {
 namespace {
-constexpr float kPi = 3.14159265358979f;
 constexpr float kBedDepth = 0.35f;  // ground below the road surface under the road
 constexpr float kBedRamp = 45.0f;   // metres over which the ground climbs back to its own height
 

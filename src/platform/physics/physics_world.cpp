@@ -41,7 +41,7 @@ struct PhysicsWorld::Entry {
   bool clearOfGround = false;
 };
 
-namespace {
+namespace wheel_rays {
 
 /// Wheel rays that do not see their own chassis (they start inside it), nor walls (a car leaning
 /// on one must not stand on it). Before each step the bodies near the car are gathered once from
@@ -240,7 +240,9 @@ class ChassisRaycaster final : public btVehicleRaycaster {
   int wheel_ = 0;
 };
 
-}  // namespace
+}  // namespace wheel_rays
+
+using wheel_rays::ChassisRaycaster;
 
 /// A car: its controller, and once its RigidBody's body exists, Bullet's raycast vehicle on it.
 struct PhysicsWorld::Vehicle final : VehicleBody {
@@ -295,7 +297,6 @@ struct PhysicsWorld::Impl {
 
 namespace {
 
-constexpr float kGravity = 9.81f;
 constexpr float kUnderbodyGap = 0.12f;  // m between a car's underside and its collision box
 
 Vec3 WorldScale(const SceneObject& o) {

@@ -30,6 +30,9 @@
 
 namespace gr {
 
+/// The world's pull, m/s²; grip and suspension figures elsewhere are multiples of it.
+inline constexpr float kGravity = 9.81f;
+
 class RigidBody;
 class Collider;
 class VehicleController;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/game_time.hpp"
+#include "platform/physics/physics_world.hpp"
 #include "platform/physics/rigid_body.hpp"
 #include "platform/scene.hpp"
 #include "platform/scene_object.hpp"
@@ -16,7 +17,6 @@
 
 namespace gr {
 namespace {
-constexpr float kGravity = 9.81f;
 constexpr float kMinSpeed = 3.0f;            // never plan a bend slower than this (m/s)
 constexpr float kTurnRoundDegrees = 100.0f;  // target this far round: full lock at walking pace
 constexpr float kYawGain = 1.0f;             // steering correction per unit of yaw-rate error

@@ -14,8 +14,6 @@
 namespace gr {
 namespace {
 
-constexpr float kGravity = 9.81f;
-
 float ClampInput(float x, float lo, float hi) { return std::isfinite(x) ? std::clamp(x, lo, hi) : 0.0f; }
 
 // Drive force falls off towards the top speed like an engine past its power peak.
