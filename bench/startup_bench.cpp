@@ -148,6 +148,16 @@ void Startup(benchmark::State& state, bool windowed) {
   std::vector<std::string> env = {"GR_REPORT_FIRST_FRAME=1"};
   std::vector<std::string> args = {"--scene",  "SceneMainMenu", "--settings",
                                    ":memory:", "--frames",      std::to_string(state.range(0))};
+  // A window's start is timed as a player's second one: the settings (and the program cache
+  // beside them) in a folder of their own, filled by a first run that is not timed.
+  std::string folder;
+  struct RemoveFolder {
+    std::string& path;
+    ~RemoveFolder() {
+      std::error_code ec;
+      if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+  } removeFolder{folder};
   if (windowed) {
     auto display = Display::Get();
     if (!display) {
@@ -155,6 +165,14 @@ void Startup(benchmark::State& state, bool windowed) {
       return;
     }
     env.push_back("DISPLAY=" + *display);
+    char tmpl[] = "/tmp/gr-startup-XXXXXX";
+    if (!mkdtemp(tmpl)) {
+      state.SkipWithError("cannot make a settings folder in /tmp");
+      return;
+    }
+    folder = tmpl;
+    args[3] = folder + "/settings.db";
+    RunGame(args, env);
   } else {
     args.insert(args.begin(), "--headless");
   }
