@@ -24,6 +24,9 @@ class Canvas : public Component {
  public:
   float referenceWidth = 1280.0f;
   float referenceHeight = 720.0f;
+  /// The narrowest width, in reference pixels, the layout holds at; a narrower screen (upright)
+  /// scales the whole canvas down to it. 0: scaled by height alone.
+  float minWidth = 0.0f;
   /// Higher sorts on top.
   int sortOrder = 0;
 

@@ -26,33 +26,15 @@
 #include "platform/scene.hpp"
 #include "platform/scene_object.hpp"
 #include "platform/widgets.hpp"
+#include "screen_boxes.hpp"
 
 namespace gr {
 namespace {
 
-struct Box {
-  std::string what;
-  PixelRect rect;
-  const SceneObject* object = nullptr;  // null for world labels and the banner
-};
-
-bool Overlap(const PixelRect& a, const PixelRect& b) {
-  const float e = 0.5f;  // touching edges are fine
-  return a.x + e < b.x + b.width && b.x + e < a.x + a.width && a.y + e < b.y + b.height &&
-         b.y + e < a.y + a.height;
-}
-
-bool Inside(const PixelRect& inner, const PixelRect& outer) {
-  const float e = 1.0f;
-  return inner.x >= outer.x - e && inner.y >= outer.y - e &&
-         inner.x + inner.width <= outer.x + outer.width + e &&
-         inner.y + inner.height <= outer.y + outer.height + e;
-}
-
-std::string Describe(const PixelRect& r) {
-  return "(" + std::to_string(static_cast<int>(r.x)) + "," + std::to_string(static_cast<int>(r.y)) + " " +
-         std::to_string(static_cast<int>(r.width)) + "x" + std::to_string(static_cast<int>(r.height)) + ")";
-}
+using test::Box;
+using test::Describe;
+using test::Inside;
+using test::Overlap;
 
 class ShowroomLayoutTest : public ::testing::Test {
  protected:

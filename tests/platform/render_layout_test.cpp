@@ -23,6 +23,10 @@ TEST(RenderLayout, CanvasScaleFollowsScreenHeight) {
   // Nonsense reference or screen sizes fall back to 1 rather than dividing by zero.
   EXPECT_FLOAT_EQ(CanvasScale(0.0f, 600.0f), 1.0f);
   EXPECT_FLOAT_EQ(CanvasScale(720.0f, 0.0f), 1.0f);
+  // A minimum width caps the scale on narrow screens only.
+  EXPECT_FLOAT_EQ(CanvasScale(720.0f, 720.0f, 960.0f, 1280.0f), 1.0f);
+  EXPECT_FLOAT_EQ(CanvasScale(720.0f, 1830.0f, 960.0f, 824.0f), 824.0f / 960.0f);
+  EXPECT_FLOAT_EQ(CanvasScale(720.0f, 1830.0f, 0.0f, 824.0f), 1830.0f / 720.0f);
 }
 
 TEST(RenderLayout, PointAnchorPlacesPivotAtAnchorPlusOffset) {

@@ -84,7 +84,9 @@ SceneObject* TouchButton(Scene& s, const char* name, SceneObject* parent, Vec2 a
 RaceUi BuildRaceUi(Scene& s, const std::string& title) {
   RaceUi ui;
   ui.canvas = s.CreateObject("Canvas");
-  ui.canvas->AddComponent<Canvas>();
+  // Laid out for 960 x 720 (4:3) and wider; an upright phone shows the same layout scaled down to
+  // its width, with the extra height between the top and bottom rows.
+  ui.canvas->AddComponent<Canvas>()->minWidth = 960.0f;
   // Translates every label below when it starts; made first, so it runs before the race set-up.
   ui.canvas->AddComponent<Localizer>();
 
@@ -150,30 +152,31 @@ RaceUi BuildRaceUi(Scene& s, const std::string& title) {
   touch->leftButton = ui.leftButton;
   touch->rightButton = ui.rightButton;
 
-  // --- pause menu, a little above the middle: clear of the speedometer's ring below it
-  ui.menuPanel = Widget(s, "MenuPanel", ui.canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -50}, {520, 450});
+  // --- pause menu, a little above the middle: clear of the speedometer's ring below it, and
+  // narrow enough to leave the read-outs and the map on the left uncovered at 4:3
+  ui.menuPanel = Widget(s, "MenuPanel", ui.canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -50}, {440, 450});
   Picture(ui.menuPanel, kPanel, "rounded");
-  Label(Widget(s, "Title", ui.menuPanel, {0.5f, 0}, {0.5f, 0}, {0, 28}, {480, 60}), "Pause menu", 42);
+  Label(Widget(s, "Title", ui.menuPanel, {0.5f, 0}, {0.5f, 0}, {0, 28}, {400, 60}), "Pause menu", 42);
   ui.buttonResume = TextButton(s, "ButtonResume", ui.menuPanel, -170, "Resume");
   ui.buttonExit = TextButton(s, "ButtonExit", ui.menuPanel, -80, "Exit");
   ui.buttonRestart = TextButton(s, "ButtonRestart", ui.menuPanel, -260, "Restart");
   ui.menuPanel->SetActive(false);
 
-  // --- results: a title, the table of names and times, OK
+  // --- results: a title, the table of names and times (eight rows without scrolling), OK
   ui.raceResults = Widget(s, "RaceResults", ui.canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {640, 620});
   Picture(ui.raceResults, kPanel, "rounded");
   Label(Widget(s, "Title", ui.raceResults, {0.5f, 0}, {0.5f, 0}, {0, 20}, {600, 60}), "Results", 42);
-  SceneObject* table = Widget(s, "Table", ui.raceResults, {0.5f, 0}, {0.5f, 0}, {0, 92}, {580, 320});
+  SceneObject* table = Widget(s, "Table", ui.raceResults, {0.5f, 0}, {0.5f, 0}, {0, 92}, {580, 352});
   auto* tableView = table->AddComponent<TableView>();
   ui.simpleViewController = s.CreateObject("SimpleViewController", ui.raceResults);
   auto* source = ui.simpleViewController->AddComponent<SimpleTableViewController>();
   source->m_tableView = tableView;
   source->m_cellTemplate = MakeResultRowTemplate();
   ui.estimateFootnote =
-      Widget(s, "EstimateFootnote", ui.raceResults, {0.5f, 0}, {0.5f, 0}, {0, 416}, {580, 30});
+      Widget(s, "EstimateFootnote", ui.raceResults, {0.5f, 0}, {0.5f, 0}, {0, 448}, {580, 30});
   Label(ui.estimateFootnote, "* still racing: time estimated", 20, TextAlign::Left, {1, 1, 1, 0.75f});
   ui.estimateFootnote->SetActive(false);
-  ui.bestTimeText = Widget(s, "BestTimeText", ui.raceResults, {0.5f, 0}, {0.5f, 0}, {0, 450}, {580, 40});
+  ui.bestTimeText = Widget(s, "BestTimeText", ui.raceResults, {0.5f, 0}, {0.5f, 0}, {0, 480}, {580, 40});
   Label(ui.bestTimeText, "", 28, TextAlign::Center, {1.0f, 0.85f, 0.3f, 1.0f});
   ui.buttonOk = TextButton(s, "ButtonOk", ui.raceResults, -24, "OK");
   ui.buttonRestartResults = TextButton(s, "ButtonRestartResults", ui.raceResults, -24, "Restart");

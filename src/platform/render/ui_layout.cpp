@@ -6,9 +6,11 @@
 
 namespace gr {
 
-float CanvasScale(float referenceHeight, float screenHeight) {
+float CanvasScale(float referenceHeight, float screenHeight, float minWidth, float screenWidth) {
   if (!(referenceHeight > 0.0f) || !(screenHeight > 0.0f)) return 1.0f;
-  return screenHeight / referenceHeight;
+  const float scale = screenHeight / referenceHeight;
+  if (!(minWidth > 0.0f) || !(screenWidth > 0.0f)) return scale;
+  return std::min(scale, screenWidth / minWidth);
 }
 
 namespace {

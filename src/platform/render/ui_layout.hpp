@@ -11,7 +11,9 @@ class UiRect;
 
 /// Reference pixels to screen pixels for a canvas: the screen height over the reference height,
 /// so a layout keeps its proportions vertically and anchors absorb the extra width of wide screens.
-float CanvasScale(float referenceHeight, float screenHeight);
+/// With a `minWidth` (reference pixels, 0 for none) a screen too narrow for it, an upright phone,
+/// scales down until that width fits across it.
+float CanvasScale(float referenceHeight, float screenHeight, float minWidth = 0.0f, float screenWidth = 0.0f);
 
 /// The rectangle of a widget inside its parent's rectangle (both in screen pixels, y downwards).
 /// Per axis: equal anchors place a box of `size` whose pivot sits at the anchor plus `offset`;

@@ -60,7 +60,8 @@ void UiTree::Build(Scene& scene, int width, int height) {
   const PixelRect screen{0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)};
   for (const auto& c : canvases_) {
     auto* canvas = c.object->GetComponent<Canvas>();
-    float scale = CanvasScale(canvas->referenceHeight, static_cast<float>(height));
+    float scale = CanvasScale(canvas->referenceHeight, static_cast<float>(height), canvas->minWidth,
+                              static_cast<float>(width));
     Collect(*c.object, screen, screen, 1.0f, scale, -1);
   }
 }

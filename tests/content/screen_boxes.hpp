@@ -1,0 +1,38 @@
+// Rectangles on a screen, for the layout tests: what stands where, and whether two meet.
+#pragma once
+
+#include <string>
+
+#include "platform/render/ui_layout.hpp"
+
+namespace gr {
+class SceneObject;
+}
+
+namespace gr::test {
+
+struct Box {
+  std::string what;
+  PixelRect rect;
+  const SceneObject* object = nullptr;  // null for world labels and the banner
+};
+
+inline bool Overlap(const PixelRect& a, const PixelRect& b) {
+  const float e = 0.5f;  // touching edges are fine
+  return a.x + e < b.x + b.width && b.x + e < a.x + a.width && a.y + e < b.y + b.height &&
+         b.y + e < a.y + a.height;
+}
+
+inline bool Inside(const PixelRect& inner, const PixelRect& outer) {
+  const float e = 1.0f;
+  return inner.x >= outer.x - e && inner.y >= outer.y - e &&
+         inner.x + inner.width <= outer.x + outer.width + e &&
+         inner.y + inner.height <= outer.y + outer.height + e;
+}
+
+inline std::string Describe(const PixelRect& r) {
+  return "(" + std::to_string(static_cast<int>(r.x)) + "," + std::to_string(static_cast<int>(r.y)) + " " +
+         std::to_string(static_cast<int>(r.width)) + "x" + std::to_string(static_cast<int>(r.height)) + ")";
+}
+
+}  // namespace gr::test
