@@ -459,8 +459,8 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<Impl>()), scen
   // Bullet's default pools hold 4096 contact manifolds and algorithms, 4 MB touched up front; a
   // race has far fewer pairs at once, and a full pool only means the heap is asked.
   btDefaultCollisionConstructionInfo pools;
-  pools.m_defaultMaxPersistentManifoldPoolSize = 256;
-  pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+  pools.m_defaultMaxPersistentManifoldPoolSize = 1024;
+  pools.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
   m.config = std::make_unique<btDefaultCollisionConfiguration>(pools);
   m.dispatcher = std::make_unique<btCollisionDispatcher>(m.config.get());
   m.dispatcher->setNearCallback(&NearCallback);
