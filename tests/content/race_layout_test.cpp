@@ -38,20 +38,12 @@ struct RaceScreen {
 
 class RaceLayoutTest : public ::testing::TestWithParam<RaceScreen> {
  protected:
-  static void SetUpTestSuite() {
-    ImGui::CreateContext();
-    fonts_ = new FontSet;
-  }
-  static void TearDownTestSuite() {
-    delete fonts_;
-    fonts_ = nullptr;
-    ImGui::DestroyContext();
-  }
+  static void SetUpTestSuite() { test::LayoutFonts::Open(); }
+  static void TearDownTestSuite() { test::LayoutFonts::Close(); }
 
   void SetUp() override {
     const RaceScreen& screen = GetParam();
-    std::string error;
-    fonts_->Load(static_cast<float>(screen.h), &error);
+    test::LayoutFonts::Load(screen.h);
     gui_ = std::make_unique<RecordingGui>(screen.w, screen.h);
     EngineOptions options;
     options.settingsPath = ":memory:";
@@ -67,7 +59,7 @@ class RaceLayoutTest : public ::testing::TestWithParam<RaceScreen> {
   }
 
   float TextWidth(const std::string& line, float size) const {
-    return fonts_->Pick(size)->CalcTextSizeA(size, FLT_MAX, 0.0f, line.c_str()).x;
+    return test::LayoutFonts::TextWidth(line, size);
   }
 
   // A label's text as the painter places it, line by line (shrunk to fit, as far as it may): its
@@ -118,12 +110,10 @@ class RaceLayoutTest : public ::testing::TestWithParam<RaceScreen> {
     return nullptr;
   }
 
-  static FontSet* fonts_;
   std::unique_ptr<RecordingGui> gui_;
   std::unique_ptr<Engine> engine_;
   RaceManager* race_ = nullptr;
 };
-FontSet* RaceLayoutTest::fonts_ = nullptr;
 
 TEST_P(RaceLayoutTest, ReadOutsStandClearAndThePauseMenuCoversNone) {
   {

@@ -1,8 +1,13 @@
-// Rectangles on a screen, for the layout tests: what stands where, and whether two meet.
+// For the layout tests: rectangles on a screen (what stands where, and whether two meet), and the
+// game's fonts to measure texts with.
 #pragma once
 
+#include <imgui.h>
+
+#include <cfloat>
 #include <string>
 
+#include "platform/render/font_set.hpp"
 #include "platform/render/ui_layout.hpp"
 
 namespace gr {
@@ -34,5 +39,27 @@ inline std::string Describe(const PixelRect& r) {
   return "(" + std::to_string(static_cast<int>(r.x)) + "," + std::to_string(static_cast<int>(r.y)) + " " +
          std::to_string(static_cast<int>(r.width)) + "x" + std::to_string(static_cast<int>(r.height)) + ")";
 }
+
+/// ImGui's context and the game's fonts, made once for a suite of layout tests.
+struct LayoutFonts {
+  static void Open() {
+    ImGui::CreateContext();
+    fonts = new FontSet;
+  }
+  static void Close() {
+    delete fonts;
+    fonts = nullptr;
+    ImGui::DestroyContext();
+  }
+  /// The fonts sized for a screen `height` pixels high, as the window loads them.
+  static void Load(int height) {
+    std::string error;
+    fonts->Load(static_cast<float>(height), &error);
+  }
+  static float TextWidth(const std::string& text, float size) {
+    return fonts->Pick(size)->CalcTextSizeA(size, FLT_MAX, 0.0f, text.c_str()).x;
+  }
+  static inline FontSet* fonts = nullptr;
+};
 
 }  // namespace gr::test

@@ -38,22 +38,14 @@ using test::Overlap;
 
 class ShowroomLayoutTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    ImGui::CreateContext();
-    fonts_ = new FontSet;
-  }
-  static void TearDownTestSuite() {
-    delete fonts_;
-    fonts_ = nullptr;
-    ImGui::DestroyContext();
-  }
+  static void SetUpTestSuite() { test::LayoutFonts::Open(); }
+  static void TearDownTestSuite() { test::LayoutFonts::Close(); }
 
   // The menu on a screen of w x h, settled (the camera has glided to its place).
   void Open(int w, int h, SystemLanguage language) {
     width_ = w;
     height_ = h;
-    std::string error;
-    fonts_->Load(static_cast<float>(h), &error);
+    test::LayoutFonts::Load(h);
     gui_ = std::make_unique<RecordingGui>(w, h);
     EngineOptions options;
     options.settingsPath = ":memory:";
@@ -70,7 +62,7 @@ class ShowroomLayoutTest : public ::testing::Test {
   void Settle() { engine_->RunFrames(360); }
 
   float TextWidth(const std::string& text, float size) const {
-    return fonts_->Pick(size)->CalcTextSizeA(size, FLT_MAX, 0.0f, text.c_str()).x;
+    return test::LayoutFonts::TextWidth(text, size);
   }
 
   // A text drawn at `size` in `rect` as the painter places it (shrunk to fit, as far as it may).
@@ -181,13 +173,11 @@ class ShowroomLayoutTest : public ::testing::Test {
       EXPECT_FALSE(Overlap(b.rect, layout.freeArea)) << b.what << " over the showcase";
   }
 
-  static FontSet* fonts_;
   int width_ = 0, height_ = 0;
   std::unique_ptr<RecordingGui> gui_;
   std::unique_ptr<Engine> engine_;
   MenuScript* menu_ = nullptr;
 };
-FontSet* ShowroomLayoutTest::fonts_ = nullptr;
 
 struct ScreenCase {
   int w, h;
