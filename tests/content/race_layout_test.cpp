@@ -1,6 +1,7 @@
 // The race screen laid out from 4:3 to 21:9 and on upright phones, in English and Russian: the
-// read-outs (measured with the game's own font), the map and the buttons stand on the screen clear
-// of each other; the pause menu covers none of them; the results show eight rows unscrolled.
+// read-outs (measured with the game's own font), the map, the buttons and the banner stand on the
+// screen clear of each other; the pause menu covers none of them; the results show eight rows
+// unscrolled.
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "content/content.hpp"
+#include "platform/ad_overlay.hpp"
 #include "platform/engine.hpp"
 #include "platform/immediate_gui.hpp"
 #include "platform/render/font_set.hpp"
@@ -101,6 +103,10 @@ class RaceLayoutTest : public ::testing::TestWithParam<RaceScreen> {
       if (e.label && !e.label->text.empty())
         boxes.push_back({o->Name() + " \"" + e.label->text + "\"", TextBox(*e.label, e.scale, e.rect), o});
     }
+    AdOverlay::Banner banner;
+    banner.width = 320;
+    banner.height = 50;
+    boxes.push_back({"banner", AdOverlay::BannerRect(banner, S().w, S().h)});
     return boxes;
   }
 
@@ -126,7 +132,9 @@ TEST_P(RaceLayoutTest, ReadOutsStandClearAndThePauseMenuCoversNone) {
       for (size_t j = i + 1; j < hud.size(); ++j) {
         const Box &a = hud[i], &b = hud[j];
         // A caption or a read-out stands inside its own control or dial.
-        if (a.object == b.object || a.object->IsDescendantOf(b.object) || b.object->IsDescendantOf(a.object))
+        if (a.object && b.object &&
+            (a.object == b.object || a.object->IsDescendantOf(b.object) ||
+             b.object->IsDescendantOf(a.object)))
           continue;
         EXPECT_FALSE(Overlap(a.rect, b.rect))
             << a.what << " " << Describe(a.rect) << " overlaps " << b.what << " " << Describe(b.rect);

@@ -93,8 +93,9 @@ RaceUi BuildRaceUi(Scene& s, const std::string& title) {
   // --- heads-up display: read-outs top left, speed at the bottom centre
   ui.lapPositionText = Widget(s, "LapPositionText", ui.canvas, {0, 0}, {0, 0}, {24, 18}, {380, 84});
   Label(ui.lapPositionText, "", 30, TextAlign::Left);
-  // The track's name at the top right, beside the pause button and clear of the countdown.
-  Label(Widget(s, "TrackTitle", ui.canvas, {1, 0}, {1, 0}, {-120, 40}, {420, 30}), title, 22,
+  // The track's name at the top right, under the pause button: clear of the countdown, and of the
+  // top banner on screens too narrow to hold both side by side.
+  Label(Widget(s, "TrackTitle", ui.canvas, {1, 0}, {1, 0}, {-20, 110}, {420, 30}), title, 22,
         TextAlign::Right, {1, 1, 1, 0.7f});
 
   // The speed: a dial at the bottom centre with the read-out in its middle, on a dark face that
