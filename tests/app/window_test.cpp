@@ -454,18 +454,21 @@ double Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   return static_cast<double>(n) / static_cast<double>(a.size() / 4);
 }
 
+// The race's statics a test sets, put back when it ends.
+struct RaceStaticsRestore {
+  ~RaceStaticsRestore() {
+    RaceManager::PlayerCarModel.reset();
+    RaceManager::PlayerCarColor.reset();
+    RaceManager::Results.reset();
+    RaceManager::RaceManagerObject.Reset();
+  }
+};
+
 TEST_F(InProcessWindow, MergedDrawingShowsWhatDrawingEachRendererOnItsOwnShows) {
   RegisterContent(*engine);
   RaceManager::PlayerCarModel = CarModel::Vaz2107;
   RaceManager::PlayerCarColor = CarColor::Red;
-  struct Restore {
-    ~Restore() {
-      RaceManager::PlayerCarModel.reset();
-      RaceManager::PlayerCarColor.reset();
-      RaceManager::Results.reset();
-      RaceManager::RaceManagerObject.Reset();
-    }
-  } restore;
+  const RaceStaticsRestore restore;
   Open("SceneRodnyeProstory");
   Frames(30);  // the grid is filled and the cars are painted
   Scene& scene = *engine->CurrentScene();
@@ -524,14 +527,7 @@ TEST_F(InProcessWindow, TheLightQualityShowsTheFullQualitysPicture) {
   RegisterContent(*engine);
   RaceManager::PlayerCarModel = CarModel::Vaz2108;
   RaceManager::PlayerCarColor = CarColor::Blue;
-  struct Restore {
-    ~Restore() {
-      RaceManager::PlayerCarModel.reset();
-      RaceManager::PlayerCarColor.reset();
-      RaceManager::Results.reset();
-      RaceManager::RaceManagerObject.Reset();
-    }
-  } restore;
+  const RaceStaticsRestore restore;
   for (const char* name : {"SceneMainMenu", "SceneSnowHills"}) {
     SCOPED_TRACE(name);
     window.reset();

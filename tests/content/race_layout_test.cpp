@@ -127,18 +127,7 @@ TEST_P(RaceLayoutTest, ReadOutsStandClearAndThePauseMenuCoversNone) {
     const UiTree tree = Tree();
     const std::vector<Box> hud = Hud(tree);
     ASSERT_GE(hud.size(), 4u);
-    for (const Box& b : hud) EXPECT_TRUE(Inside(b.rect, ScreenRect())) << b.what << " " << Describe(b.rect);
-    for (size_t i = 0; i < hud.size(); ++i)
-      for (size_t j = i + 1; j < hud.size(); ++j) {
-        const Box &a = hud[i], &b = hud[j];
-        // A caption or a read-out stands inside its own control or dial.
-        if (a.object && b.object &&
-            (a.object == b.object || a.object->IsDescendantOf(b.object) ||
-             b.object->IsDescendantOf(a.object)))
-          continue;
-        EXPECT_FALSE(Overlap(a.rect, b.rect))
-            << a.what << " " << Describe(a.rect) << " overlaps " << b.what << " " << Describe(b.rect);
-      }
+    test::ExpectOnScreenAndApart(hud, ScreenRect());
   }
 
   SCOPED_TRACE("paused");

@@ -2,17 +2,16 @@
 // game's fonts to measure texts with.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <imgui.h>
 
 #include <cfloat>
 #include <string>
+#include <vector>
 
 #include "platform/render/font_set.hpp"
 #include "platform/render/ui_layout.hpp"
-
-namespace gr {
-class SceneObject;
-}
+#include "platform/scene_object.hpp"
 
 namespace gr::test {
 
@@ -38,6 +37,21 @@ inline bool Inside(const PixelRect& inner, const PixelRect& outer) {
 inline std::string Describe(const PixelRect& r) {
   return "(" + std::to_string(static_cast<int>(r.x)) + "," + std::to_string(static_cast<int>(r.y)) + " " +
          std::to_string(static_cast<int>(r.width)) + "x" + std::to_string(static_cast<int>(r.height)) + ")";
+}
+
+/// Every box stands on the screen and clear of every other, but for a caption or a read-out inside
+/// its own control or dial.
+inline void ExpectOnScreenAndApart(const std::vector<Box>& boxes, const PixelRect& screen) {
+  for (const Box& b : boxes) EXPECT_TRUE(Inside(b.rect, screen)) << b.what << " " << Describe(b.rect);
+  for (size_t i = 0; i < boxes.size(); ++i)
+    for (size_t j = i + 1; j < boxes.size(); ++j) {
+      const Box &a = boxes[i], &b = boxes[j];
+      if (a.object && b.object &&
+          (a.object == b.object || a.object->IsDescendantOf(b.object) || b.object->IsDescendantOf(a.object)))
+        continue;
+      EXPECT_FALSE(Overlap(a.rect, b.rect))
+          << a.what << " " << Describe(a.rect) << " overlaps " << b.what << " " << Describe(b.rect);
+    }
 }
 
 /// ImGui's context and the game's fonts, made once for a suite of layout tests.

@@ -151,18 +151,7 @@ class ShowroomLayoutTest : public ::testing::Test {
     SCOPED_TRACE(stage + " at " + std::to_string(width_) + "x" + std::to_string(height_));
     const PixelRect screen{0, 0, static_cast<float>(width_), static_cast<float>(height_)};
     const std::vector<Box> boxes = Boxes();
-    for (const Box& b : boxes) EXPECT_TRUE(Inside(b.rect, screen)) << b.what << " " << Describe(b.rect);
-    for (size_t i = 0; i < boxes.size(); ++i)
-      for (size_t j = i + 1; j < boxes.size(); ++j) {
-        const Box &a = boxes[i], &b = boxes[j];
-        // A caption stands inside its own control.
-        if (a.object && b.object &&
-            (a.object == b.object || a.object->IsDescendantOf(b.object) ||
-             b.object->IsDescendantOf(a.object)))
-          continue;
-        EXPECT_FALSE(Overlap(a.rect, b.rect))
-            << a.what << " " << Describe(a.rect) << " overlaps " << b.what << " " << Describe(b.rect);
-      }
+    test::ExpectOnScreenAndApart(boxes, screen);
     // The showcase fills the free middle and nothing stands over it.
     const ShowroomLayout layout = LayoutShowroom(width_, height_);
     const PixelRect shown = Projected(showcase);
