@@ -28,11 +28,6 @@
 namespace gr {
 namespace {
 
-using test::Box;
-using test::Describe;
-using test::Inside;
-using test::Overlap;
-
 struct RaceScreen {
   int w, h;
   SystemLanguage language;
@@ -92,8 +87,8 @@ class RaceLayoutTest : public ::testing::TestWithParam<RaceScreen> {
   }
 
   // The driving screen: every text, the map and every control outside the two panels.
-  std::vector<Box> Hud(const UiTree& tree) const {
-    std::vector<Box> boxes;
+  std::vector<test::Box> Hud(const UiTree& tree) const {
+    std::vector<test::Box> boxes;
     for (const UiElement& e : tree.Elements()) {
       const SceneObject* o = e.object;
       if (o == race_->MenuPanel.Get() || o->IsDescendantOf(race_->MenuPanel.Get()) ||
@@ -125,7 +120,7 @@ TEST_P(RaceLayoutTest, ReadOutsStandClearAndThePauseMenuCoversNone) {
   {
     SCOPED_TRACE("driving");
     const UiTree tree = Tree();
-    const std::vector<Box> hud = Hud(tree);
+    const std::vector<test::Box> hud = Hud(tree);
     ASSERT_GE(hud.size(), 4u);
     test::ExpectOnScreenAndApart(hud, ScreenRect());
   }
@@ -136,10 +131,10 @@ TEST_P(RaceLayoutTest, ReadOutsStandClearAndThePauseMenuCoversNone) {
   const UiTree tree = Tree();
   const UiElement* panel = Find(tree, race_->MenuPanel.Get());
   ASSERT_NE(panel, nullptr) << "the pause menu is not shown";
-  EXPECT_TRUE(Inside(panel->rect, ScreenRect())) << Describe(panel->rect);
-  for (const Box& b : Hud(tree))
-    EXPECT_FALSE(Overlap(panel->rect, b.rect))
-        << "the pause menu " << Describe(panel->rect) << " covers " << b.what << " " << Describe(b.rect);
+  EXPECT_TRUE(test::Inside(panel->rect, ScreenRect())) << test::Describe(panel->rect);
+  for (const test::Box& b : Hud(tree))
+    EXPECT_FALSE(test::Overlap(panel->rect, b.rect)) << "the pause menu " << test::Describe(panel->rect)
+                                                     << " covers " << b.what << " " << test::Describe(b.rect);
 }
 
 TEST_P(RaceLayoutTest, ResultsShowEightRowsOnTheScreen) {
@@ -148,7 +143,7 @@ TEST_P(RaceLayoutTest, ResultsShowEightRowsOnTheScreen) {
   const UiTree tree = Tree();
   const UiElement* results = Find(tree, race_->RaceResults.Get());
   ASSERT_NE(results, nullptr);
-  EXPECT_TRUE(Inside(results->rect, ScreenRect())) << Describe(results->rect);
+  EXPECT_TRUE(test::Inside(results->rect, ScreenRect())) << test::Describe(results->rect);
   const UiElement* table = nullptr;
   for (const UiElement& e : tree.Elements())
     if (e.tableView && e.object->IsDescendantOf(race_->RaceResults.Get())) table = &e;

@@ -31,11 +31,6 @@
 namespace gr {
 namespace {
 
-using test::Box;
-using test::Describe;
-using test::Inside;
-using test::Overlap;
-
 class ShowroomLayoutTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { test::LayoutFonts::Open(); }
@@ -84,8 +79,8 @@ class ShowroomLayoutTest : public ::testing::Test {
   }
 
   // Every text and control on screen, the two world labels and the banner.
-  std::vector<Box> Boxes() const {
-    std::vector<Box> boxes;
+  std::vector<test::Box> Boxes() const {
+    std::vector<test::Box> boxes;
     UiTree tree;
     tree.Build(*engine_->CurrentScene(), width_, height_);
     for (const UiElement& e : tree.Elements()) {
@@ -150,16 +145,18 @@ class ShowroomLayoutTest : public ::testing::Test {
   void CheckScreen(const std::string& stage, const std::vector<const SceneObject*>& showcase) {
     SCOPED_TRACE(stage + " at " + std::to_string(width_) + "x" + std::to_string(height_));
     const PixelRect screen{0, 0, static_cast<float>(width_), static_cast<float>(height_)};
-    const std::vector<Box> boxes = Boxes();
+    const std::vector<test::Box> boxes = Boxes();
     test::ExpectOnScreenAndApart(boxes, screen);
     // The showcase fills the free middle and nothing stands over it.
     const ShowroomLayout layout = LayoutShowroom(width_, height_);
     const PixelRect shown = Projected(showcase);
-    EXPECT_TRUE(Inside(shown, layout.freeArea)) << Describe(shown) << " in " << Describe(layout.freeArea);
+    EXPECT_TRUE(test::Inside(shown, layout.freeArea))
+        << test::Describe(shown) << " in " << test::Describe(layout.freeArea);
     EXPECT_GT(std::max(shown.width / layout.freeArea.width, shown.height / layout.freeArea.height), 0.75f)
-        << "the showcase is lost in the middle: " << Describe(shown) << " in " << Describe(layout.freeArea);
-    for (const Box& b : boxes)
-      EXPECT_FALSE(Overlap(b.rect, layout.freeArea)) << b.what << " over the showcase";
+        << "the showcase is lost in the middle: " << test::Describe(shown) << " in "
+        << test::Describe(layout.freeArea);
+    for (const test::Box& b : boxes)
+      EXPECT_FALSE(test::Overlap(b.rect, layout.freeArea)) << b.what << " over the showcase";
   }
 
   int width_ = 0, height_ = 0;
