@@ -21,6 +21,12 @@ namespace gr {
 
 // --- records
 
+/// A static mesh triangle in world space, as a wheel's ray tests it.
+struct WorldTriangle {
+  btVector3 corner[3];
+  btVector3 normal;  // (corner 1 - corner 0) x (corner 2 - corner 0), not normalised
+};
+
 /// A body of the world: a RigidBody's (dynamic or kinematic) or a static collider's.
 struct PhysicsWorld::Entry {
   RigidBody* body = nullptr;
@@ -39,6 +45,10 @@ struct PhysicsWorld::Entry {
   Vehicle* vehicle = nullptr;
   // A car's chassis held up by its wheels, well clear of the ground under it this step.
   bool clearOfGround = false;
+  // A static triangle mesh's triangles in world space, by part: made the first time a wheel stands
+  // on it, so that following a wheel from triangle to triangle reads no vertex arrays.
+  std::vector<std::vector<WorldTriangle>> triangles;
+  bool trianglesMade = false;
 };
 
 namespace wheel_rays {
@@ -125,7 +135,7 @@ class ChassisRaycaster final : public btVehicleRaycaster {
   struct Remembered {
     const btCollisionObject* object = nullptr;
     int part = -1, triangle = -1;
-    btVector3 corner[3];
+    const WorldTriangle* corners = nullptr;
   };
   // How far along a mesh's triangle list the wheel's next triangle is looked for: a road's band
   // has two triangles a station, in driving order.
@@ -141,28 +151,49 @@ class ChassisRaycaster final : public btVehicleRaycaster {
     int part = -1, triangle = -1;
   };
 
-  // The corners of triangle `t` of part `part` of a static mesh, in world space.
-  static bool Corners(const btCollisionObject* o, int part, int t, btVector3 (&corner)[3]) {
+  // The world-space triangles of a static mesh, made on first use.
+  static const std::vector<std::vector<WorldTriangle>>& Triangles(const btCollisionObject* o) {
+    auto* e = static_cast<PhysicsWorld::Entry*>(o->getUserPointer());
+    if (e->trianglesMade) return e->triangles;
+    e->trianglesMade = true;
     const auto* mesh = static_cast<const btBvhTriangleMeshShape*>(o->getCollisionShape());
     const btStridingMeshInterface* data = mesh->getMeshInterface();
-    if (part < 0 || part >= data->getNumSubParts() || t < 0) return false;
-    const unsigned char* vertexBase = nullptr;
-    const unsigned char* indexBase = nullptr;
-    int vertexCount = 0, stride = 0, indexStride = 0, faces = 0;
-    PHY_ScalarType vertexType, indexType;
-    data->getLockedReadOnlyVertexIndexBase(&vertexBase, vertexCount, vertexType, stride, &indexBase,
-                                           indexStride, faces, indexType, part);
-    const bool ok = vertexType == PHY_FLOAT && indexType == PHY_INTEGER && t < faces;
-    if (ok) {
-      const int* idx = reinterpret_cast<const int*>(indexBase + static_cast<size_t>(t) * indexStride);
-      const btVector3 scale = mesh->getLocalScaling();
-      for (int k = 0; k < 3; ++k) {
-        const float* v = reinterpret_cast<const float*>(vertexBase + static_cast<size_t>(idx[k]) * stride);
-        corner[k] = o->getWorldTransform()(btVector3(v[0], v[1], v[2]) * scale);
+    const btVector3 scale = mesh->getLocalScaling();
+    e->triangles.resize(static_cast<size_t>(data->getNumSubParts()));
+    for (int part = 0; part < data->getNumSubParts(); ++part) {
+      const unsigned char* vertexBase = nullptr;
+      const unsigned char* indexBase = nullptr;
+      int vertexCount = 0, stride = 0, indexStride = 0, faces = 0;
+      PHY_ScalarType vertexType, indexType;
+      data->getLockedReadOnlyVertexIndexBase(&vertexBase, vertexCount, vertexType, stride, &indexBase,
+                                             indexStride, faces, indexType, part);
+      // Other layouts stay empty: their triangles are never remembered.
+      if (vertexType == PHY_FLOAT && indexType == PHY_INTEGER) {
+        auto& list = e->triangles[static_cast<size_t>(part)];
+        list.resize(static_cast<size_t>(faces));
+        for (int t = 0; t < faces; ++t) {
+          const int* idx = reinterpret_cast<const int*>(indexBase + static_cast<size_t>(t) * indexStride);
+          WorldTriangle& tri = list[static_cast<size_t>(t)];
+          for (int k = 0; k < 3; ++k) {
+            const float* v =
+                reinterpret_cast<const float*>(vertexBase + static_cast<size_t>(idx[k]) * stride);
+            tri.corner[k] = o->getWorldTransform()(btVector3(v[0], v[1], v[2]) * scale);
+          }
+          tri.normal = (tri.corner[1] - tri.corner[0]).cross(tri.corner[2] - tri.corner[0]);
+        }
       }
+      data->unLockReadOnlyVertexBase(part);
     }
-    data->unLockReadOnlyVertexBase(part);
-    return ok;
+    return e->triangles;
+  }
+
+  // Triangle `t` of part `part` of a static mesh, in world space; nothing past its ends.
+  static const WorldTriangle* TriangleAt(const btCollisionObject* o, int part, int t) {
+    const auto& parts = Triangles(o);
+    if (part < 0 || static_cast<size_t>(part) >= parts.size() || t < 0 ||
+        static_cast<size_t>(t) >= parts[static_cast<size_t>(part)].size())
+      return nullptr;
+    return &parts[static_cast<size_t>(part)][static_cast<size_t>(t)];
   }
 
   // A hit on a static triangle mesh: keep that triangle in world space.
@@ -172,7 +203,8 @@ class ChassisRaycaster final : public btVehicleRaycaster {
     if (!o->isStaticObject() || cb.triangle < 0 || cb.part < 0 ||
         o->getCollisionShape()->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE)
       return;
-    if (!Corners(o, cb.part, cb.triangle, memo.corner)) return;
+    memo.corners = TriangleAt(o, cb.part, cb.triangle);
+    if (!memo.corners) return;
     memo.object = o;
     memo.part = cb.part;
     memo.triangle = cb.triangle;
@@ -184,35 +216,35 @@ class ChassisRaycaster final : public btVehicleRaycaster {
   static bool HitNearMemo(Remembered& memo, const btVector3& from, const btVector3& to, Callback& cb) {
     btScalar f = cb.m_closestHitFraction;
     btVector3 n;
-    if (RayTriangle(from, to, memo.corner, f, n)) {
+    if (RayTriangle(from, to, *memo.corners, f, n)) {
       cb.m_closestHitFraction = f;
       cb.m_hitNormalWorld = n;
       return true;
     }
     int best = -1;
-    btVector3 bestCorner[3];
+    const WorldTriangle* bestTriangle = nullptr;
     for (int step = 1; step <= kNeighbours; ++step)
       for (int t : {memo.triangle + step, memo.triangle - step}) {
-        btVector3 c[3];
-        if (!Corners(memo.object, memo.part, t, c) || !RayTriangle(from, to, c, f, n)) continue;
+        const WorldTriangle* c = TriangleAt(memo.object, memo.part, t);
+        if (!c || !RayTriangle(from, to, *c, f, n)) continue;
         best = t;
+        bestTriangle = c;
         cb.m_closestHitFraction = f;
         cb.m_hitNormalWorld = n;
-        for (int k = 0; k < 3; ++k) bestCorner[k] = c[k];
       }
     if (best < 0) return false;
     memo.triangle = best;
-    for (int k = 0; k < 3; ++k) memo.corner[k] = bestCorner[k];
+    memo.corners = bestTriangle;
     return true;
   }
 
   // Bullet's own ray-triangle test (btTriangleRaycastCallback), so a hit found here is the one its
   // mesh test finds: a crossing of the triangle's plane nearer than `fraction` (which it lowers),
   // inside the triangle with its small edge tolerance; the normal faces the ray's start.
-  static bool RayTriangle(const btVector3& from, const btVector3& to, const btVector3 (&c)[3],
+  static bool RayTriangle(const btVector3& from, const btVector3& to, const WorldTriangle& tri,
                           btScalar& fraction, btVector3& normal) {
-    const btVector3 v10 = c[1] - c[0], v20 = c[2] - c[0];
-    btVector3 triangleNormal = v10.cross(v20);
+    const btVector3(&c)[3] = tri.corner;
+    btVector3 triangleNormal = tri.normal;
     const btScalar dist = c[0].dot(triangleNormal);
     const btScalar distA = triangleNormal.dot(from) - dist;
     const btScalar distB = triangleNormal.dot(to) - dist;
