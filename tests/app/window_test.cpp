@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -25,6 +26,7 @@
 #include "platform/render/render_test_scene.hpp"
 #include "platform/render/ui_tree.hpp"
 #include "platform/scene.hpp"
+#include "platform/vehicle/waypoint_route.hpp"
 #include "platform/widgets.hpp"
 #include "platform/window/game_window.hpp"
 #include "race/race_manager.hpp"
@@ -558,6 +560,72 @@ TEST_F(InProcessWindow, TheLightQualityShowsTheFullQualitysPicture) {
     // textures' texels); a variant that lost its light, fog or texture is off by tens.
     EXPECT_LT(off, 10.0) << differing << " of the pixels differ";
     EXPECT_LT(differing, 0.6);
+  }
+}
+
+// The opaque pass culls faces that look away: nothing the camera sees may go with them (a mesh
+// wound inside out, a surface seen from its back), in the garage, the showcase and on each track,
+// at either quality.
+TEST_F(InProcessWindow, CullingBackFacesLeavesThePictureAsDrawingBothFacesShowsIt) {
+  RegisterContent(*engine);
+  RaceManager::PlayerCarModel = CarModel::VazNiva;
+  RaceManager::PlayerCarColor = CarColor::White;
+  const RaceStaticsRestore restore;
+  // Renderers of their own, in the window's context: each quality, culling and not.
+  RegisterRenderTestScene(*engine);
+  Open(kRenderTestScene);
+  std::vector<std::unique_ptr<Renderer>> renderers;
+  for (RenderQuality quality : {RenderQuality::Light, RenderQuality::Full})
+    for (bool cull : {true, false}) {
+      RenderOptions o = window->GetRenderer().Options();
+      o.quality = quality;
+      o.cullBackFaces = cull;
+      renderers.push_back(std::make_unique<Renderer>(o));
+      std::string err;
+      ASSERT_TRUE(renderers.back()->Init(ShaderDialect::Desktop330, &err)) << err;
+    }
+  struct Release {
+    std::vector<std::unique_ptr<Renderer>>& all;
+    ~Release() {
+      for (auto& r : all) r->Shutdown();
+    }
+  } release{renderers};
+
+  for (const char* name : {"SceneMainMenu", "SceneShowcase", "SceneCarLineup", "SceneRodnyeProstory",
+                           "SceneDesert", "SceneSnowHills", "SceneMountain", "SceneAmazingField",
+                           "ScenePlato", "SceneKraya", "SceneDistantTown"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(engine->LoadSceneNow(name));
+    Frames(30);
+    Scene& scene = *engine->CurrentScene();
+    const int w = window->DrawableWidth(), h = window->DrawableHeight();
+    // On a track, also from points round the circuit looking back against the race, where the
+    // far sides of the scenery are seen.
+    std::vector<std::optional<RoutePoint>> views{std::nullopt};
+    Camera* camera = nullptr;
+    for (Camera* c : scene.Listed<Camera>()) camera = camera ? camera : c;
+    RaceManager* race = RaceManager::RaceManagerObject.Get();
+    const WaypointRoute* route =
+        race && race->Waypoints ? race->Waypoints->GetComponent<WaypointRoute>() : nullptr;
+    if (camera && route)
+      for (float at : {0.2f, 0.45f, 0.7f, 0.9f}) views.push_back(route->PointAt(at * route->Length()));
+    for (const auto& view : views) {
+      if (view) {
+        camera->Owner().SetPosition(view->position + Vec3(0.0f, 3.0f, 0.0f) + 6.0f * view->direction);
+        camera->Owner().SetRotation(LookRotation(-view->direction - Vec3(0.0f, 0.15f, 0.0f)));
+      }
+      for (size_t q = 0; q < renderers.size(); q += 2) {
+        const std::vector<uint8_t> culled = DrawAgain(*renderers[q], scene, w, h);
+        const std::vector<uint8_t> both = DrawAgain(*renderers[q + 1], scene, w, h);
+        ASSERT_EQ(culled.size(), both.size());
+        // Measured: none. A car or a road lost to culling is a few percent of the picture, a
+        // board seen from its back a fraction of one.
+        EXPECT_LT(Differing(culled, both), 0.0005)
+            << (q ? "full" : "light") << " quality, seen from "
+            << (view ? std::to_string(view->position.x) + ", " + std::to_string(view->position.z)
+                     : "the start");
+      }
+    }
   }
 }
 

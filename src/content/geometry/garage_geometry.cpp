@@ -140,7 +140,7 @@ MeshPtr TurntableBaseMesh() {
     b.CylinderY(kTurntableBase, {0, 0, 0}, kTurntableRadius + 0.12f, kTurntableRadius + 0.06f,
                 kTurntableHeight - 0.04f, 48);
     b.CylinderY(kTurntableLight, {0, 0.02f, 0}, kTurntableRadius + 0.125f, kTurntableRadius + 0.125f, 0.035f,
-                48, false);
+                48);
     return b.Build();
   }();
   return mesh;

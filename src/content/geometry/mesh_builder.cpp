@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace gr {
 namespace {
@@ -42,7 +43,15 @@ void MeshBuilder::Quad(size_t slot, const Vec3& a, const Vec3& b, const Vec3& c,
   uint32_t ia = AddVertex(a, n, {0, 0}), ib = AddVertex(b, n, {1, 0}), ic = AddVertex(c, n, {1, 1}),
            id = AddVertex(d, n, {0, 1});
   auto& idx = mesh_.submeshes[slot];
-  idx.insert(idx.end(), {ia, ib, ic, ia, ic, id});
+  // A quad folded over itself (a ribbon round a tight bend) has a half wound against the normal:
+  // wind it the normal's way, as culling reads the winding.
+  const auto add = [&](uint32_t i0, uint32_t i1, uint32_t i2, const Vec3& p0, const Vec3& p1,
+                       const Vec3& p2) {
+    if (glm::dot(glm::cross(p1 - p0, p2 - p0), n) < 0.0f) std::swap(i1, i2);
+    idx.insert(idx.end(), {i0, i1, i2});
+  };
+  add(ia, ib, ic, a, b, c);
+  add(ia, ic, id, a, c, d);
 }
 
 void MeshBuilder::Box(size_t slot, const Vec3& c, const Vec3& h) { Box(slot, c, h, Quat(1, 0, 0, 0)); }
@@ -137,21 +146,28 @@ void MeshBuilder::Loft(size_t slot, const std::vector<std::vector<Vec3>>& rings)
 }
 
 void MeshBuilder::CylinderY(size_t slot, const Vec3& base, float rb, float rt, float height, int sides,
-                            bool caps, float turn) {
+                            Ends ends, float turn) {
   const Vec3 top = base + Vec3(0, height, 0);
   const float off = turn * kPi / 180.0f;
+  const auto corner = [&](int i) {
+    const float a = off + 2.0f * kPi * static_cast<float>(i) / static_cast<float>(sides);
+    return Vec3(std::cos(a), 0, std::sin(a));
+  };
   for (int i = 0; i < sides; ++i) {
-    float a0 = off + 2.0f * kPi * static_cast<float>(i) / static_cast<float>(sides);
-    float a1 = off + 2.0f * kPi * static_cast<float>(i + 1) / static_cast<float>(sides);
-    Vec3 d0(std::cos(a0), 0, std::sin(a0)), d1(std::cos(a1), 0, std::sin(a1));
+    const Vec3 d0 = corner(i), d1 = corner(i + 1);
     Vec3 out = d0 + d1;
     if (rt > 1e-4f)
       OrientedQuad(slot, base + d0 * rb, base + d1 * rb, top + d1 * rt, top + d0 * rt, out);
     else
       OrientedTriangle(slot, base + d0 * rb, base + d1 * rb, top, out);
-    if (!caps) continue;
-    if (rb > 1e-4f) OrientedTriangle(slot, base, base + d0 * rb, base + d1 * rb, -kWorldUp);
-    if (rt > 1e-4f) OrientedTriangle(slot, top, top + d0 * rt, top + d1 * rt, kWorldUp);
+  }
+  // The end polygons as fans from their first corner: two triangles fewer than from the centre.
+  for (int i = 1; i + 1 < sides; ++i) {
+    const Vec3 d0 = corner(0), d1 = corner(i), d2 = corner(i + 1);
+    if (ends != Ends::Open && rb > 1e-4f)
+      OrientedTriangle(slot, base + d0 * rb, base + d1 * rb, base + d2 * rb, -kWorldUp);
+    if (ends == Ends::Both && rt > 1e-4f)
+      OrientedTriangle(slot, top + d0 * rt, top + d1 * rt, top + d2 * rt, kWorldUp);
   }
 }
 

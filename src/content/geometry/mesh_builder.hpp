@@ -43,11 +43,13 @@ class MeshBuilder {
   /// A closed tube through convex rings of the same corner count (in order round each ring), one
   /// flat quad per pair of corners from ring to ring, the first and last rings capped.
   void Loft(size_t slot, const std::vector<std::vector<Vec3>>& rings);
-  /// An upright cylinder or cone (trunks, poles, firs): radii at the bottom and the top. Without
-  /// `caps` only the sides are made (a trunk standing in the ground needs no bottom). `turn`
+  /// Which ends of an upright cylinder are closed: a trunk standing in the ground needs no bottom,
+  /// a fir's tier, seen from under its skirt, does.
+  enum class Ends { Open, Bottom, Both };
+  /// An upright cylinder or cone (trunks, poles, firs): radii at the bottom and the top. `turn`
   /// rotates the facets about the axis, in degrees.
   void CylinderY(size_t slot, const Vec3& base, float radiusBottom, float radiusTop, float height, int sides,
-                 bool caps = true, float turn = 0.0f);
+                 Ends ends = Ends::Both, float turn = 0.0f);
 
   /// Appends every triangle of `other`, placed by `transform` (rotation, uniform scale, translation),
   /// its slot i into slot i + slotOffset.

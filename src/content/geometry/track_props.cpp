@@ -18,30 +18,30 @@ using Builder = void (*)(MeshBuilder&, uint32_t variant);
 
 void Tree(MeshBuilder& mb, uint32_t v) {
   float h = v == 0 ? 1.0f : 1.3f;
-  mb.CylinderY(kPropTrunk, {0, 0, 0}, 0.22f, 0.15f, 2.2f * h, 4, false);
-  mb.CylinderY(kPropLeaves, {0, 1.7f * h, 0}, 0.4f, 2.1f, 1.3f * h, 6, false);
-  mb.CylinderY(kPropLeaves, {0, 3.0f * h, 0}, 2.1f, 0.0f, 2.2f * h, 6, false);
+  mb.CylinderY(kPropTrunk, {0, 0, 0}, 0.22f, 0.15f, 2.2f * h, 4, MeshBuilder::Ends::Open);
+  mb.CylinderY(kPropLeaves, {0, 1.7f * h, 0}, 0.4f, 2.1f, 1.3f * h, 6, MeshBuilder::Ends::Open);
+  mb.CylinderY(kPropLeaves, {0, 3.0f * h, 0}, 2.1f, 0.0f, 2.2f * h, 6, MeshBuilder::Ends::Open);
 }
 
 void Birch(MeshBuilder& mb, uint32_t v) {
   float h = v == 0 ? 1.0f : 1.2f;
-  mb.CylinderY(kPropBark, {0, 0, 0}, 0.15f, 0.1f, 4.6f * h, 4, false);
-  mb.CylinderY(kPropLeaves, {0, 2.9f * h, 0}, 0.3f, 1.3f, 1.2f * h, 5, false, 15.0f);
-  mb.CylinderY(kPropLeaves, {0, 4.1f * h, 0}, 1.3f, 0.0f, 2.3f * h, 5, false, 15.0f);
+  mb.CylinderY(kPropBark, {0, 0, 0}, 0.15f, 0.1f, 4.6f * h, 4, MeshBuilder::Ends::Open);
+  mb.CylinderY(kPropLeaves, {0, 2.9f * h, 0}, 0.3f, 1.3f, 1.2f * h, 5, MeshBuilder::Ends::Open, 15.0f);
+  mb.CylinderY(kPropLeaves, {0, 4.1f * h, 0}, 1.3f, 0.0f, 2.3f * h, 5, MeshBuilder::Ends::Open, 15.0f);
 }
 
 void Pine(MeshBuilder& mb, uint32_t v) {
   float h = v == 0 ? 1.0f : 1.25f;
-  mb.CylinderY(kPropTrunk, {0, 0, 0}, 0.2f, 0.14f, 2.2f * h, 4, false);
-  mb.CylinderY(kPropNeedles, {0, 1.4f * h, 0}, 1.9f, 0.0f, 3.2f * h, 6, false);
-  mb.CylinderY(kPropNeedles, {0, 3.2f * h, 0}, 1.3f, 0.0f, 3.0f * h, 6, false, 30.0f);
+  mb.CylinderY(kPropTrunk, {0, 0, 0}, 0.2f, 0.14f, 2.2f * h, 4, MeshBuilder::Ends::Open);
+  mb.CylinderY(kPropNeedles, {0, 1.4f * h, 0}, 1.9f, 0.0f, 3.2f * h, 6, MeshBuilder::Ends::Bottom);
+  mb.CylinderY(kPropNeedles, {0, 3.2f * h, 0}, 1.3f, 0.0f, 3.0f * h, 6, MeshBuilder::Ends::Bottom, 30.0f);
 }
 
 void FirCones(MeshBuilder& mb, float h, size_t middle, size_t top) {
-  mb.CylinderY(kPropTrunk, {0, 0, 0}, 0.2f, 0.14f, 1.2f * h, 4, false);
-  mb.CylinderY(kPropNeedles, {0, 0.8f * h, 0}, 2.2f, 0.0f, 2.6f * h, 6, false);
-  mb.CylinderY(middle, {0, 2.4f * h, 0}, 1.7f, 0.0f, 2.4f * h, 6, false, 30.0f);
-  mb.CylinderY(top, {0, 3.9f * h, 0}, 1.1f, 0.0f, 2.2f * h, 6, false);
+  mb.CylinderY(kPropTrunk, {0, 0, 0}, 0.2f, 0.14f, 1.2f * h, 4, MeshBuilder::Ends::Open);
+  mb.CylinderY(kPropNeedles, {0, 0.8f * h, 0}, 2.2f, 0.0f, 2.6f * h, 6, MeshBuilder::Ends::Bottom);
+  mb.CylinderY(middle, {0, 2.4f * h, 0}, 1.7f, 0.0f, 2.4f * h, 6, MeshBuilder::Ends::Bottom, 30.0f);
+  mb.CylinderY(top, {0, 3.9f * h, 0}, 1.1f, 0.0f, 2.2f * h, 6, MeshBuilder::Ends::Bottom);
 }
 
 void Fir(MeshBuilder& mb, uint32_t v) { FirCones(mb, v == 0 ? 1.0f : 1.3f, kPropNeedles, kPropNeedles); }
@@ -51,8 +51,8 @@ void SnowFir(MeshBuilder& mb, uint32_t v) {
 }
 
 void Cactus(MeshBuilder& mb, uint32_t v) {
-  mb.CylinderY(kPropCactus, {0, 0, 0}, 0.3f, 0.26f, 3.2f, 6, false);
-  mb.CylinderY(kPropCactus, {0, 3.2f, 0}, 0.26f, 0.0f, 0.25f, 6, false);
+  mb.CylinderY(kPropCactus, {0, 0, 0}, 0.3f, 0.26f, 3.2f, 6, MeshBuilder::Ends::Open);
+  mb.CylinderY(kPropCactus, {0, 3.2f, 0}, 0.26f, 0.0f, 0.25f, 6, MeshBuilder::Ends::Open);
   mb.Box(kPropCactus, {0.45f, 1.4f, 0}, {0.22f, 0.12f, 0.12f});
   mb.Box(kPropCactus, {0.6f, 1.9f, 0}, {0.12f, 0.55f, 0.12f});
   if (v == 1) {
@@ -76,8 +76,8 @@ void Rock(MeshBuilder& mb, uint32_t v) {
 }
 
 void Bush(MeshBuilder& mb, uint32_t) {
-  mb.CylinderY(kPropLeaves, {0, 0, 0}, 0.6f, 1.2f, 0.5f, 5, false);
-  mb.CylinderY(kPropLeaves, {0, 0.5f, 0}, 1.2f, 0.0f, 0.8f, 5, false);
+  mb.CylinderY(kPropLeaves, {0, 0, 0}, 0.6f, 1.2f, 0.5f, 5, MeshBuilder::Ends::Open);
+  mb.CylinderY(kPropLeaves, {0, 0.5f, 0}, 1.2f, 0.0f, 0.8f, 5, MeshBuilder::Ends::Open);
 }
 
 void House(MeshBuilder& mb, uint32_t v) {
@@ -122,24 +122,25 @@ void Tower(MeshBuilder& mb, uint32_t v) {
 }
 
 void Haystack(MeshBuilder& mb, uint32_t) {
-  mb.CylinderY(kPropStraw, {0, 0, 0}, 1.6f, 1.5f, 1.4f, 7, false);
-  mb.CylinderY(kPropStraw, {0, 1.4f, 0}, 1.5f, 0.0f, 1.1f, 7, false);
+  mb.CylinderY(kPropStraw, {0, 0, 0}, 1.6f, 1.5f, 1.4f, 7, MeshBuilder::Ends::Open);
+  mb.CylinderY(kPropStraw, {0, 1.4f, 0}, 1.5f, 0.0f, 1.1f, 7, MeshBuilder::Ends::Open);
 }
 
 void Sunflower(MeshBuilder& mb, uint32_t v) {
   float h = v == 0 ? 1.8f : 2.1f;
-  mb.CylinderY(kPropLeaves, {0, 0, 0}, 0.04f, 0.03f, h, 3, false);
+  mb.CylinderY(kPropLeaves, {0, 0, 0}, 0.04f, 0.03f, h, 3, MeshBuilder::Ends::Open);
   mb.Box(kPropPetal, {0, h + 0.05f, 0.05f}, {0.28f, 0.28f, 0.04f}, AngleAxis(-20.0f, kRight));
 }
 
 void Lamp(MeshBuilder& mb, uint32_t) {
-  mb.CylinderY(kPropMetal, {0, 0, 0}, 0.1f, 0.07f, 7.0f, 4, false);
+  mb.CylinderY(kPropMetal, {0, 0, 0}, 0.1f, 0.07f, 7.0f, 4, MeshBuilder::Ends::Open);
   mb.Box(kPropMetal, {0, 7.0f, 0.8f}, {0.06f, 0.06f, 0.9f});
   mb.Box(kPropLamp, {0, 6.9f, 1.6f}, {0.22f, 0.07f, 0.32f});
 }
 
 void Dune(MeshBuilder& mb, uint32_t v) {
-  mb.CylinderY(kPropSand, {0, -0.3f, 0}, v == 0 ? 12.0f : 16.0f, 0.0f, v == 0 ? 4.0f : 5.0f, 7, false);
+  mb.CylinderY(kPropSand, {0, -0.3f, 0}, v == 0 ? 12.0f : 16.0f, 0.0f, v == 0 ? 4.0f : 5.0f, 7,
+               MeshBuilder::Ends::Bottom);
 }
 
 struct KindInfo {

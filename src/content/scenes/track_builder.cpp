@@ -116,10 +116,10 @@ MeshPtr BannerMesh(float halfWidth) {
   MeshBuilder mb(2);
   mb.Box(0, {0, 0.5f, 0}, {halfWidth, 0.5f, 0.08f});
   // The chequered face towards the grid and away from it.
-  mb.Quad(1, {-halfWidth, 0.1f, -0.09f}, {halfWidth, 0.1f, -0.09f}, {halfWidth, 0.9f, -0.09f},
-          {-halfWidth, 0.9f, -0.09f});
-  mb.Quad(1, {halfWidth, 0.1f, 0.09f}, {-halfWidth, 0.1f, 0.09f}, {-halfWidth, 0.9f, 0.09f},
-          {halfWidth, 0.9f, 0.09f});
+  mb.OrientedQuad(1, {-halfWidth, 0.1f, -0.09f}, {halfWidth, 0.1f, -0.09f}, {halfWidth, 0.9f, -0.09f},
+                  {-halfWidth, 0.9f, -0.09f}, -kForward);
+  mb.OrientedQuad(1, {halfWidth, 0.1f, 0.09f}, {-halfWidth, 0.1f, 0.09f}, {-halfWidth, 0.9f, 0.09f},
+                  {halfWidth, 0.9f, 0.09f}, kForward);
   for (auto& v : mb.Raw().vertices) v.uv *= Vec2(halfWidth, 1.0f);
   return mb.Build();
 }

@@ -948,6 +948,9 @@ void Renderer::Render(Scene& scene, int width, int height) {
 
   glViewport(0, 0, width, height);
   glDisable(GL_CULL_FACE);
+  // The view mirrors Z (the world is left-handed), so a face seen from its front winds clockwise.
+  glFrontFace(GL_CW);
+  glCullFace(GL_BACK);
   glDisable(GL_BLEND);
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
@@ -1119,8 +1122,12 @@ void Renderer::MainPass(const SceneEnvironment& env, bool blended) {
     // Back to front matters more than the fetch saved: one program for all.
     DrawLit(litTextured_, env, items, true, true);
   } else {
+    // Half the triangles of a closed mesh look away: culled before setup and binning, which is
+    // most of a software renderer's work per triangle.
+    if (options_.cullBackFaces) glEnable(GL_CULL_FACE);
     DrawLit(litPlain_, env, items, false, false);
     DrawLit(litTextured_, env, items, true, false);
+    glDisable(GL_CULL_FACE);
   }
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);

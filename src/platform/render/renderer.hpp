@@ -59,6 +59,9 @@ struct RenderOptions {
   float minScreenPixels = 1.5f;
   /// Merge what draw groups mark (off: every mesh renderer is drawn on its own, for comparison).
   bool merge = true;
+  /// Skip the opaque triangles that face away from the camera (off: both faces, for comparison).
+  /// Meshes are closed or seen from their front; glass and other blended faces keep both sides.
+  bool cullBackFaces = true;
   /// Side of the square areas static scenery is merged into, world units: larger areas mean
   /// fewer calls, smaller ones that more of what is out of view is culled.
   float staticCellSize = 250.0f;

@@ -6,7 +6,7 @@ namespace gr {
 
 Mat4 ViewMatrix(const Vec3& position, const Quat& rotation) {
   Mat4 cameraToWorld = glm::translate(Mat4(1.0f), position) * glm::mat4_cast(glm::normalize(rotation));
-  // Mirroring Z flips the winding of every triangle; the renderer draws both faces.
+  // Mirroring Z flips the winding of every triangle: front faces wind clockwise on screen.
   return glm::scale(Mat4(1.0f), Vec3(1.0f, 1.0f, -1.0f)) * glm::inverse(cameraToWorld);
 }
 
