@@ -1,5 +1,6 @@
 #include "content/geometry/garage_geometry.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -112,18 +113,28 @@ MeshPtr GarageRoomMesh() {
 
 MeshPtr GarageLightPoolsMesh() {
   static const MeshPtr mesh = [] {
-    MeshBuilder b(1);
-    // Flat ellipses a little above `y`; drawn see-through, each ring adds light towards the middle.
+    MeshBuilder b(kLightPoolLayers);
+    // Flat ellipses a little above `y`, brighter towards the middle: each ring between two radii
+    // is drawn once, in the slot of how many of the pool's layers cover it (the innermost, all of
+    // them), so that the floor under a pool is blended over once, not once a layer.
     auto pool = [&b](float x, float z, float y, std::initializer_list<float> radii, float stretchX) {
       constexpr int kSides = 24;
-      float lift = 0.0f;
+      auto at = [&](int i, float r) {
+        const float a = 6.2831853f * static_cast<float>(i) / kSides;
+        return Vec3(x + std::cos(a) * r * stretchX, y + 0.003f, z + std::sin(a) * r);
+      };
+      float inner = 0.0f;
+      size_t covering = radii.size();
       for (float r : radii) {
-        lift += 0.003f;
-        auto at = [&](int i) {
-          const float a = 6.2831853f * static_cast<float>(i) / kSides;
-          return Vec3(x + std::cos(a) * r * stretchX, y + lift, z + std::sin(a) * r);
-        };
-        for (int i = 0; i < kSides; ++i) b.OrientedTriangle(0, {x, y + lift, z}, at(i), at(i + 1), kWorldUp);
+        const size_t slot = std::min(covering, kLightPoolLayers) - 1;
+        for (int i = 0; i < kSides; ++i) {
+          if (inner > 0.0f)
+            b.OrientedQuad(slot, at(i, inner), at(i, r), at(i + 1, r), at(i + 1, inner), kWorldUp);
+          else
+            b.OrientedTriangle(slot, {x, y + 0.003f, z}, at(i, r), at(i + 1, r), kWorldUp);
+        }
+        inner = r;
+        --covering;
       }
     };
     for (float z : kGarageLampRows)
@@ -132,6 +143,11 @@ MeshPtr GarageLightPoolsMesh() {
     return b.Build();
   }();
   return mesh;
+}
+
+float LightPoolOpacity(size_t slot, float layerOpacity) {
+  // A colour blended over n times with opacity a is the same as once with 1 - (1 - a)^n.
+  return 1.0f - std::pow(1.0f - layerOpacity, static_cast<float>(slot + 1));
 }
 
 MeshPtr TurntableBaseMesh() {

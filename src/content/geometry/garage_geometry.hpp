@@ -31,8 +31,11 @@ constexpr float kGarageLampRows[] = {-6.0f, 0.5f, 6.0f}, kGarageLampColumns[] = 
 /// Where the map table stands on the floor.
 constexpr float kMapTableX = 11.0f, kMapTableZ = 0.0f;
 /// The light the lamps throw: pools on the floor under them and round the map table (lit from
-/// out of view), one slot, for a see-through glowing material.
+/// out of view), for a see-through glowing material. Slot i holds the parts of the pools that
+/// i + 1 layers of light cover; its material's opacity is LightPoolOpacity(i, one layer's).
+inline constexpr size_t kLightPoolLayers = 5;
 MeshPtr GarageLightPoolsMesh();
+float LightPoolOpacity(size_t slot, float layerOpacity);
 /// The walls' inner faces, for framing: half the width (x), the back (+z) and front (-z) walls.
 constexpr float kGarageHalfWidth = 15.0f, kGarageBack = 8.0f, kGarageFront = -16.0f, kGarageHeight = 7.0f;
 

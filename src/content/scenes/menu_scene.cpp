@@ -296,8 +296,10 @@ void BuildMenu(Scene& s) {
   SceneObject* garage = MeshObject(s, "Room", root, GarageRoomMesh(), room);
   garage->GetComponent<MeshRenderer>()->castShadow = false;
   // The lamps' light on the floor: warm pools, brightest under each lamp.
-  SceneObject* pools = MeshObject(s, "LightPools", root, GarageLightPoolsMesh(),
-                                  {mat("LightPool", {1.0f, 0.9f, 0.74f, 0.06f}, 0.0f, "", true)});
+  std::vector<MaterialPtr> light(kLightPoolLayers);
+  for (size_t i = 0; i < light.size(); ++i)
+    light[i] = mat("LightPool", {1.0f, 0.9f, 0.74f, LightPoolOpacity(i, 0.06f)}, 0.0f, "", true);
+  SceneObject* pools = MeshObject(s, "LightPools", root, GarageLightPoolsMesh(), light);
   pools->GetComponent<MeshRenderer>()->castShadow = false;
 
   std::vector<MaterialPtr> turntable(kTurntableSlotCount);
