@@ -553,13 +553,31 @@ void CarBody::SpareWheel(MeshBuilder& mb, size_t slot) const {
 MeshPtr CarBody::WheelMesh(float radius, float halfWidth, RimStyle style) {
   MeshBuilder mb(2);
   mb.CylinderX(0, {0, 0, 0}, radius, halfWidth, 14);
-  mb.CylinderX(1, {0, 0, 0}, radius * 0.64f, halfWidth + 0.004f, 12);
   const float face = halfWidth + 0.004f;
-  // Marks on both faces of the rim, so the wheel is seen to turn from either side.
+  // The rim: its faces, 4 mm proud of the tyre's (its band would lie inside the tyre).
+  constexpr int kRimSides = 12;
+  for (float s : {-1.0f, 1.0f})
+    for (int i = 1; i + 1 < kRimSides; ++i) {
+      const auto at = [&](int k) {
+        const float a = 2.0f * kPi * static_cast<float>(k) / kRimSides;
+        return Vec3{s * face, std::cos(a) * radius * 0.64f, std::sin(a) * radius * 0.64f};
+      };
+      mb.OrientedTriangle(1, at(0), at(i), at(i + 1), s * kRight);
+    }
+  // Marks on both faces of the rim, so the wheel is seen to turn from either side: raised blocks,
+  // or plates where they are a few millimetres thin (their edges would be less than a pixel).
   auto onFaces = [&](size_t slot, float radial, float angle, const Vec3& half) {
     const Quat turn = AngleAxis(angle, kRight);
-    for (float s : {-1.0f, 1.0f})
-      mb.Box(slot, Vec3{s * (face + half.x - 0.001f), 0, 0} + turn * Vec3{0, radial, 0}, half, turn);
+    for (float s : {-1.0f, 1.0f}) {
+      const Vec3 centre = Vec3{s * (face + half.x - 0.001f), 0, 0} + turn * Vec3{0, radial, 0};
+      if (half.x > 0.005f) {
+        mb.Box(slot, centre, half, turn);
+        continue;
+      }
+      const Vec3 out = centre + Vec3{s * half.x, 0, 0}, u = turn * Vec3{0, half.y, 0},
+                 v = turn * Vec3{0, 0, half.z};
+      mb.OrientedQuad(slot, out - u - v, out + u - v, out + u + v, out - u + v, s * kRight);
+    }
   };
   switch (style) {
     case RimStyle::Hubcap:

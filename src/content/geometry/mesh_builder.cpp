@@ -104,14 +104,19 @@ void MeshBuilder::Cylinder(size_t slot, const Vec3& c, const Quat& rotation, flo
                            int sides) {
   const Vec3 axis = rotation * kRight;
   const Vec3 l = -axis * halfLength, r = axis * halfLength;
+  const auto rim = [&](int i) {
+    const float a = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(sides);
+    return rotation * Vec3(0.0f, std::cos(a) * radius, std::sin(a) * radius);
+  };
   for (int i = 0; i < sides; ++i) {
-    float a0 = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(sides);
-    float a1 = 2.0f * kPi * static_cast<float>(i + 1) / static_cast<float>(sides);
-    Vec3 p0 = rotation * Vec3(0.0f, std::cos(a0) * radius, std::sin(a0) * radius),
-         p1 = rotation * Vec3(0.0f, std::cos(a1) * radius, std::sin(a1) * radius);
+    const Vec3 p0 = rim(i), p1 = rim(i + 1);
     OrientedQuad(slot, c + l + p0, c + l + p1, c + r + p1, c + r + p0, p0 + p1);
-    OrientedTriangle(slot, c + r, c + r + p0, c + r + p1, axis);
-    OrientedTriangle(slot, c + l, c + l + p0, c + l + p1, -axis);
+  }
+  // The ends as fans from their first corner: two triangles fewer than from the centre.
+  for (int i = 1; i + 1 < sides; ++i) {
+    const Vec3 p0 = rim(0), p1 = rim(i), p2 = rim(i + 1);
+    OrientedTriangle(slot, c + r + p0, c + r + p1, c + r + p2, axis);
+    OrientedTriangle(slot, c + l + p0, c + l + p1, c + l + p2, -axis);
   }
 }
 
