@@ -1020,6 +1020,7 @@ void Renderer::Render(Scene& scene, int width, int height) {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D_ARRAY, textureArray_);
   MainPass(env, false);
+  if (options_.flushAfterOpaque) glFlush();
   SkyPass(env);
   if (options_.shadows == ShadowMode::Blob) BlobPass();
   MainPass(env, true);

@@ -62,6 +62,10 @@ struct RenderOptions {
   /// Skip the opaque triangles that face away from the camera (off: both faces, for comparison).
   /// Meshes are closed or seen from their front; glass and other blended faces keep both sides.
   bool cullBackFaces = true;
+  /// Hand the opaque pass to the driver before the rest of the frame is drawn. A software
+  /// rasterizer then fills it on its own threads while this one goes on with the rest; a tiling
+  /// GPU would pay for the split render pass instead, so only software GL asks for it.
+  bool flushAfterOpaque = false;
   /// Side of the square areas static scenery is merged into, world units: larger areas mean
   /// fewer calls, smaller ones that more of what is out of view is culled.
   float staticCellSize = 250.0f;

@@ -273,6 +273,7 @@ bool GameWindow::Open(const WindowOptions& options, std::string* error) {
     for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader", "Software"})
       software = software || renderer.find(soft) != std::string::npos;
     RenderOptions& render = renderer_.Options();
+    render.flushAfterOpaque = software;
     if (!options.qualityChosen) render.quality = software ? RenderQuality::Light : RenderQuality::Full;
     if (!options.shadowsChosen && render.shadows == ShadowMode::Map &&
         (options.qualityChosen ? render.quality == RenderQuality::Light : software))
