@@ -1,7 +1,9 @@
 // Fuzzes the stored menu choices as the garage menu reads them at start-up: the five keys get
 // arbitrary bytes (out of range, negative, enormous, not numbers, not UTF-8). The menu must start,
-// every dropdown must select one of its options, the name must be the stored one (or "Player"),
-// and pursuit must be on exactly for "True" (or nothing) and be stored back as "True"/"False".
+// every dropdown must select one of its options, the name must be the stored one as the field
+// keeps it (its first 32 characters; "Player" when there is none), the same in the field and the
+// race, and pursuit must be on exactly for "True" (or nothing) and be stored back as "True" or
+// "False".
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -89,6 +91,16 @@ void BuildMenu(Scene& s, Menu& m) {
 
 bool Within(const Dropdown& d) { return d.Value() >= 0 && static_cast<size_t>(d.Value()) < d.options.size(); }
 
+// The first `limit` characters of UTF-8 text (a character: a byte that does not continue one), as
+// the name field keeps of a longer stored name.
+std::string FirstCharacters(const std::string& text, size_t limit) {
+  size_t characters = 0;
+  for (size_t i = 0; i < text.size(); ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && characters++ == limit)
+      return text.substr(0, i);
+  return text;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -127,7 +139,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (!Within(*m.colors) || !Within(*m.laps) || !Within(*m.racers)) std::abort();
   const std::string stored = values[3].value_or("");
-  if (RaceManager::PlayerName != (stored.empty() ? std::string("Player") : stored)) std::abort();
+  const std::string shown = FirstCharacters(stored, m.name->characterLimit);
+  if (RaceManager::PlayerName != (stored.empty() ? std::string("Player") : shown)) std::abort();
+  if (m.name->Text() != RaceManager::PlayerName) std::abort();
   const std::string pursuitText = values[4].value_or("");
   const bool on = pursuitText.empty() || pursuitText == "True";
   if (m.pursuit->IsOn() != on || RaceManager::IsPursuitOn != on) std::abort();
