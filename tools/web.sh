@@ -159,12 +159,15 @@ web_deps() {
   touch "$prefix/.complete"
 }
 
+# web_build DEPS [ON|OFF]: the second argument makes warnings errors, as the tests want them.
 web_build() {
-  local deps=$1
-  if [[ ! -f $WEB_BUILD/build.ninja ]] || ! grep -qx "GR_WEB_DEPS:PATH=$deps" "$WEB_BUILD/CMakeCache.txt"; then
+  local deps=$1 werror=${2:-OFF}
+  if [[ ! -f $WEB_BUILD/build.ninja ]] || ! grep -qx "GR_WEB_DEPS:PATH=$deps" "$WEB_BUILD/CMakeCache.txt" ||
+    ! grep -qx "CMAKE_COMPILE_WARNING_AS_ERROR:BOOL=$werror" "$WEB_BUILD/CMakeCache.txt"; then
     # A unity build, as tools/setup.sh makes natively.
     emcmake cmake -S . -B "$WEB_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGR_WEB_DEPS="$deps" \
-      -DCMAKE_UNITY_BUILD=ON -DGR_BUILD_TESTS=OFF -DGR_BUILD_BENCH=OFF >/dev/null
+      -DCMAKE_UNITY_BUILD=ON -DGR_BUILD_TESTS=OFF -DGR_BUILD_BENCH=OFF \
+      -DCMAKE_COMPILE_WARNING_AS_ERROR:BOOL="$werror" >/dev/null
   fi
   cmake --build "$WEB_BUILD" -j "$(jobs_count)" ${GR_WEB_BUILD_ARGS:-}
 }
@@ -182,7 +185,7 @@ web_main() {
   web_add_deb_src
   web_env
   web_deps
-  web_build "$WEB_DEPS"
+  if [[ "$mode" == web-test ]]; then web_build "$WEB_DEPS" ON; else web_build "$WEB_DEPS"; fi
   case "$mode" in
     web) web_serve ;;
     web-test)

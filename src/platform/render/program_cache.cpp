@@ -31,7 +31,8 @@ struct Header {
   uint64_t checksum;
 };
 
-std::string GlString(GLenum name) {
+// Not called in the browser, where there are no program binaries to key.
+[[maybe_unused]] std::string GlString(GLenum name) {
   const auto* s = reinterpret_cast<const char*>(glGetString(name));
   return s ? s : "";
 }
