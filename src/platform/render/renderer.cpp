@@ -1120,8 +1120,16 @@ void Renderer::MainPass(const SceneEnvironment& env, bool blended) {
   glBindTexture(GL_TEXTURE_2D, shadowsThisFrame_ ? shadowTex_ : noShadowTex_);
   glActiveTexture(GL_TEXTURE0);
   if (blended) {
-    // Back to front matters more than the fetch saved: one program for all.
-    DrawLit(litTextured_, env, items, true, true);
+    // Back to front, each run of items with the program its material needs: untextured glass and
+    // light pools skip the fetch, which software GL would pay for on every pixel they cover.
+    const std::span<const DrawItem> all(items);
+    for (size_t i = 0; i < all.size();) {
+      size_t end = i + 1;
+      while (end < all.size() && all[end].textured == all[i].textured) ++end;
+      const bool textured = all[i].textured;
+      DrawLit(textured ? litTextured_ : litPlain_, env, all.subspan(i, end - i), textured, true);
+      i = end;
+    }
   } else {
     // Half the triangles of a closed mesh look away: culled before setup and binning, which is
     // most of a software renderer's work per triangle.
@@ -1135,7 +1143,7 @@ void Renderer::MainPass(const SceneEnvironment& env, bool blended) {
 }
 
 // Draws the items of one kind (textured or not; `all` takes every item) with `lit`.
-void Renderer::DrawLit(LitProgram& lit, const SceneEnvironment& env, const std::vector<DrawItem>& items,
+void Renderer::DrawLit(LitProgram& lit, const SceneEnvironment& env, std::span<const DrawItem> items,
                        bool textured, bool all) {
   bool any = false;
   for (const auto& it : items) any = any || all || it.textured == textured;

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -184,7 +185,7 @@ class Renderer {
   void ShadowPass();
   void SkyPass(const SceneEnvironment& env);
   void MainPass(const SceneEnvironment& env, bool blended);
-  void DrawLit(LitProgram& lit, const SceneEnvironment& env, const std::vector<DrawItem>& items,
+  void DrawLit(LitProgram& lit, const SceneEnvironment& env, std::span<const DrawItem> items,
                bool textured, bool all);
   void BlobPass();
   /// Tyre marks and particles, every one in view in one draw.
