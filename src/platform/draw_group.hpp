@@ -16,6 +16,9 @@ class DrawGroup : public Component {
   /// Far from the camera a moving group is drawn with a coarser mesh made from its own, once
   /// it covers fewer screen pixels than this (its bounding sphere's diameter); 0 never does.
   float coarseBelowPixels = 90.0f;
+  /// Nearer, yet below this size, its members draw the simpler versions their meshes carry (a
+  /// wheel with fewer sides: the same picture at that size); 0 never does.
+  float simplerBelowPixels = 260.0f;
 
  protected:
   const std::type_info* ListedKind() const override { return &typeid(DrawGroup); }

@@ -27,6 +27,9 @@ struct Mesh {
   mutable uint32_t gpuId = 0;
   /// Bumped when the geometry changes, so the renderer re-uploads.
   uint32_t revision = 0;
+  /// The same shape with fewer triangles and the same slots, which a moving group draws at a
+  /// middle distance (see DrawGroup); none: this one.
+  std::shared_ptr<const Mesh> simpler;
   void ComputeBounds();
 };
 

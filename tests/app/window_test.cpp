@@ -504,6 +504,7 @@ TEST_F(InProcessWindow, MergedDrawingShowsWhatDrawingEachRendererOnItsOwnShows) 
   for (ShadowMode mode : {ShadowMode::Blob, ShadowMode::Map}) {
     merging.Options().shadows = single.Options().shadows = mode;
     const std::vector<uint8_t> before = compare("the grid");
+    EXPECT_GT(merging.Stats().simplerGroups, 0) << "the cars a little way up the grid, with simpler wheels";
     // Repainting slot by slot, hiding one part, hiding a piece of the scenery.
     CarPainter::Paint(CarModel::Vaz2107, *player, CarColor::Green);
     const std::vector<uint8_t> painted = compare("repainted");

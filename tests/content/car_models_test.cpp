@@ -159,6 +159,36 @@ TEST_P(CarModels, RaceTemplateCarriesTheDrivingComponents) {
   EXPECT_NE(traffic->GetComponent<AiDriver>(), nullptr);
 }
 
+// A car a little way off draws its parts' simpler meshes (the wheels'): they must keep every slot
+// and the shape's extent, so the car neither loses a colour nor changes size as it drives away.
+TEST_P(CarModels, SimplerMeshesKeepTheSlotsAndTheShape) {
+  SceneObject* car = Spawn();
+  size_t simpler = 0;
+  std::vector<SceneObject*> objects{car};
+  for (size_t i = 0; i < objects.size(); ++i) {
+    for (SceneObject* child : objects[i]->Children()) objects.push_back(child);
+    const MeshRenderer* r = objects[i]->GetComponent<MeshRenderer>();
+    if (!r || !r->GetMesh() || !r->GetMesh()->simpler) continue;
+    ++simpler;
+    const Mesh &full = *r->GetMesh(), &simple = *r->GetMesh()->simpler;
+    const std::string name = objects[i]->Name();
+    ASSERT_EQ(simple.submeshes.size(), full.submeshes.size()) << name;
+    size_t fullTriangles = 0, simpleTriangles = 0;
+    for (size_t slot = 0; slot < full.submeshes.size(); ++slot) {
+      EXPECT_EQ(simple.submeshes[slot].empty(), full.submeshes[slot].empty()) << name << " slot " << slot;
+      fullTriangles += full.submeshes[slot].size() / 3;
+      simpleTriangles += simple.submeshes[slot].size() / 3;
+    }
+    EXPECT_LT(simpleTriangles, fullTriangles) << name;
+    // A polygon with fewer sides reaches a little less far between its corners.
+    for (int axis = 0; axis < 3; ++axis) {
+      EXPECT_NEAR(simple.boundsMin[axis], full.boundsMin[axis], 0.02f) << name << " axis " << axis;
+      EXPECT_NEAR(simple.boundsMax[axis], full.boundsMax[axis], 0.02f) << name << " axis " << axis;
+    }
+  }
+  EXPECT_EQ(simpler, 4u) << "the four wheels";
+}
+
 TEST_P(CarModels, TrackerMakesTheTargetTheAiFollows) {
   SceneObject* car = Spawn(CarTemplateKind::Traffic);
   car->SetName("Car7");

@@ -57,6 +57,9 @@ TEST_P(MeshWinding, TrianglesWindAsTheirNormalsPointAndNothingIsMirrored) {
     ++meshes;
     const std::string name = r->Owner().Name();
     EXPECT_EQ(WoundAgainstNormals(*r->GetMesh()), 0u) << name;
+    if (const MeshPtr& simpler = r->GetMesh()->simpler) {
+      EXPECT_EQ(WoundAgainstNormals(*simpler), 0u) << name << " (its simpler mesh)";
+    }
     EXPECT_GT(glm::determinant(glm::mat3(r->Owner().WorldMatrix())), 0.0f) << name << " is mirrored";
   }
   EXPECT_GT(meshes, 0u);

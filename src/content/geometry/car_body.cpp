@@ -550,16 +550,19 @@ void CarBody::SpareWheel(MeshBuilder& mb, size_t slot) const {
   mb.Box(slot, {0.0f, c.y, -half - 0.02f}, {0.08f, 0.08f, 0.03f});
 }
 
-MeshPtr CarBody::WheelMesh(float radius, float halfWidth, RimStyle style) {
-  MeshBuilder mb(2);
-  mb.CylinderX(0, {0, 0, 0}, radius, halfWidth, 14);
+namespace {
+
+// A wheel in `mb`; `simple` is the one a car at a middle distance shows, where a wheel is a few
+// dozen pixels across: fewer sides, and its marks plates.
+void BuildWheel(MeshBuilder& mb, float radius, float halfWidth, RimStyle style, bool simple) {
+  mb.CylinderX(0, {0, 0, 0}, radius, halfWidth, simple ? 10 : 14);
   const float face = halfWidth + 0.004f;
   // The rim: its faces, 4 mm proud of the tyre's (its band would lie inside the tyre).
-  constexpr int kRimSides = 12;
+  const int rimSides = simple ? 8 : 12;
   for (float s : {-1.0f, 1.0f})
-    for (int i = 1; i + 1 < kRimSides; ++i) {
+    for (int i = 1; i + 1 < rimSides; ++i) {
       const auto at = [&](int k) {
-        const float a = 2.0f * kPi * static_cast<float>(k) / kRimSides;
+        const float a = 2.0f * kPi * static_cast<float>(k) / static_cast<float>(rimSides);
         return Vec3{s * face, std::cos(a) * radius * 0.64f, std::sin(a) * radius * 0.64f};
       };
       mb.OrientedTriangle(1, at(0), at(i), at(i + 1), s * kRight);
@@ -570,7 +573,7 @@ MeshPtr CarBody::WheelMesh(float radius, float halfWidth, RimStyle style) {
     const Quat turn = AngleAxis(angle, kRight);
     for (float s : {-1.0f, 1.0f}) {
       const Vec3 centre = Vec3{s * (face + half.x - 0.001f), 0, 0} + turn * Vec3{0, radial, 0};
-      if (half.x > 0.005f) {
+      if (half.x > 0.005f && !simple) {
         mb.Box(slot, centre, half, turn);
         continue;
       }
@@ -579,25 +582,34 @@ MeshPtr CarBody::WheelMesh(float radius, float halfWidth, RimStyle style) {
       mb.OrientedQuad(slot, out - u - v, out + u - v, out + u + v, out - u + v, s * kRight);
     }
   };
+  const int hubSides = simple ? 6 : 8;
   switch (style) {
     case RimStyle::Hubcap:
-      mb.CylinderX(1, {0, 0, 0}, radius * 0.5f, halfWidth + 0.014f, 10);
+      mb.CylinderX(1, {0, 0, 0}, radius * 0.5f, halfWidth + 0.014f, simple ? 8 : 10);
       for (int i = 0; i < 5; ++i)
         onFaces(0, radius * 0.34f, 72.0f * static_cast<float>(i), {0.012f, radius * 0.05f, radius * 0.09f});
       break;
     case RimStyle::Alloy:
-      mb.CylinderX(1, {0, 0, 0}, radius * 0.16f, halfWidth + 0.02f, 8);
+      mb.CylinderX(1, {0, 0, 0}, radius * 0.16f, halfWidth + 0.02f, hubSides);
       for (int i = 0; i < 4; ++i)
         onFaces(0, radius * 0.4f, 45.0f + 90.0f * static_cast<float>(i),
                 {0.003f, radius * 0.14f, radius * 0.12f});
       break;
     case RimStyle::Steel:
-      mb.CylinderX(1, {0, 0, 0}, radius * 0.22f, halfWidth + 0.018f, 8);
+      mb.CylinderX(1, {0, 0, 0}, radius * 0.22f, halfWidth + 0.018f, hubSides);
       for (int i = 0; i < 6; ++i)
         onFaces(0, radius * 0.44f, 60.0f * static_cast<float>(i), {0.003f, radius * 0.055f, radius * 0.055f});
       break;
   }
-  return mb.Build();
+}
+
+}  // namespace
+
+MeshPtr CarBody::WheelMesh(float radius, float halfWidth, RimStyle style) {
+  MeshBuilder simple(2), full(2);
+  BuildWheel(simple, radius, halfWidth, style, true);
+  BuildWheel(full, radius, halfWidth, style, false);
+  return full.Build(simple.Build());
 }
 
 }  // namespace gr

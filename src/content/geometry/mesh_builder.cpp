@@ -211,9 +211,10 @@ size_t MeshBuilder::TriangleCount() const {
   return n;
 }
 
-MeshPtr MeshBuilder::Build() const {
+MeshPtr MeshBuilder::Build(MeshPtr simpler) const {
   auto m = std::make_shared<Mesh>(mesh_);
   m->ComputeBounds();
+  m->simpler = std::move(simpler);
   return m;
 }
 

@@ -60,7 +60,8 @@ class MeshBuilder {
   size_t TriangleCount() const;
 
   /// The finished mesh (bounds computed).
-  MeshPtr Build() const;
+  /// The mesh, with `simpler` as the version a moving group draws at a middle distance.
+  MeshPtr Build(MeshPtr simpler = nullptr) const;
   Mesh& Raw() { return mesh_; }
 
  private:

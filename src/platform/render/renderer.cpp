@@ -67,7 +67,12 @@ struct Renderer::Member {
 };
 
 struct Renderer::GroupBatch {
-  std::unique_ptr<GpuMerged> full, coarse;
+  /// As made, with the members' simpler meshes (none when no member has one), and coarsened.
+  std::unique_ptr<GpuMerged> full, simpler, coarse;
+  void Release() {
+    for (GpuMerged* m : {full.get(), simpler.get(), coarse.get()})
+      if (m) m->Release();
+  }
   std::vector<std::shared_ptr<const Material>> palette;
   std::vector<MaterialClass> classes;
   /// Members by bone.
@@ -372,8 +377,7 @@ bool Renderer::Init(ShaderDialect dialect, std::string* error) {
 void Renderer::DropSceneState() {
   for (auto& g : groups_)
     for (auto& b : g->batches) {
-      if (b.full) b.full->Release();
-      if (b.coarse) b.coarse->Release();
+      b.Release();
     }
   groups_.clear();
   for (auto& b : staticBatches_) b->gpu->Release();
@@ -668,8 +672,7 @@ void Renderer::SyncScene(Scene& scene) {
     if (!group || !SameMembers(group->members, members->second)) {
       if (group)
         for (auto& b : group->batches) {
-          if (b.full) b.full->Release();
-          if (b.coarse) b.coarse->Release();
+          b.Release();
         }
       group = std::make_unique<Group>();
       group->group = g;
@@ -681,8 +684,7 @@ void Renderer::SyncScene(Scene& scene) {
   for (auto& old : groups_)
     if (old)
       for (auto& b : old->batches) {
-        if (b.full) b.full->Release();
-        if (b.coarse) b.coarse->Release();
+        b.Release();
       }
   groups_ = std::move(next);
 }
@@ -696,8 +698,7 @@ bool Renderer::SameMembers(const std::vector<Member>& a, const std::vector<Membe
 
 void Renderer::RebuildGroup(Group& g) {
   for (auto& b : g.batches) {
-    if (b.full) b.full->Release();
-    if (b.coarse) b.coarse->Release();
+    b.Release();
   }
   g.batches.clear();
   std::vector<MergeSource> sources;
@@ -710,10 +711,25 @@ void Renderer::RebuildGroup(Group& g) {
     LocalBounds(m.mesh, m.boundsMin, m.boundsMax);
     sources.push_back(SourceOf(r, Mat4(1.0f)));
   }
+  // The same sources with their simpler meshes: the same materials, so the same batches.
+  std::vector<MergedBatch> simpler;
+  if (g.group->simplerBelowPixels > 0.0f &&
+      std::any_of(sources.begin(), sources.end(), [](const MergeSource& s) { return s.mesh && s.mesh->simpler; })) {
+    std::vector<MergeSource> simplerSources = sources;
+    for (MergeSource& s : simplerSources)
+      if (s.mesh && s.mesh->simpler) s.mesh = s.mesh->simpler.get();
+    simpler = MergeGroup(simplerSources);
+  }
   const Mat4 toRoot = glm::inverse(g.group->Owner().WorldMatrix());
-  for (MergedBatch& mb : MergeGroup(sources)) {
+  std::vector<MergedBatch> batches = MergeGroup(sources);
+  if (simpler.size() != batches.size()) simpler.clear();
+  for (size_t bi = 0; bi < batches.size(); ++bi) {
+    MergedBatch& mb = batches[bi];
     GroupBatch b;
     b.full = UploadMerged(mb.mesh);
+    if (!simpler.empty() && simpler[bi].sources == mb.sources &&
+        simpler[bi].mesh.TriangleCount() < mb.mesh.TriangleCount())
+      b.simpler = UploadMerged(simpler[bi].mesh);
     if (g.group->coarseBelowPixels > 0.0f) {
       std::vector<Mat4> rest;
       for (uint32_t mi : mb.sources) rest.push_back(toRoot * g.members[mi].renderer->Owner().WorldMatrix());
@@ -867,13 +883,18 @@ void Renderer::CollectGroups() {
       }
       const uint32_t paletteAt = PushPalette(b.palette);
       const GpuMerged* gpu = b.full.get();
-      if (b.coarse) {
+      if (b.coarse || b.simpler) {
         const Vec3 c = (bmin + bmax) * 0.5f;
         const float radius = 0.5f * glm::length(bmax - bmin);
         const float dist = glm::length(c - cameraPos_);
-        if (dist > radius && 2.0f * radius * pixelsPerUnit_ < g.group->coarseBelowPixels * dist) {
+        // The bounding sphere's diameter on the screen, times the distance.
+        const float pixelsTimesDist = 2.0f * radius * pixelsPerUnit_;
+        if (dist > radius && b.coarse && pixelsTimesDist < g.group->coarseBelowPixels * dist) {
           gpu = b.coarse.get();
           ++stats_.coarseGroups;
+        } else if (dist > radius && b.simpler && pixelsTimesDist < g.group->simplerBelowPixels * dist) {
+          gpu = b.simpler.get();
+          ++stats_.simplerGroups;
         }
       }
       AddMergedItems(*gpu, boneAt, static_cast<uint32_t>(b.members.size()), paletteAt,

@@ -82,8 +82,9 @@ struct RenderStats {
   /// Draws issued and left out by culling (a mesh slot, a merged range).
   int meshesDrawn = 0;
   int meshesCulled = 0;
-  /// Moving groups drawn with their coarse mesh.
+  /// Moving groups drawn with their coarse mesh, and with their members' simpler meshes.
   int coarseGroups = 0;
+  int simplerGroups = 0;
   int64_t triangles = 0;
   int64_t shadowTriangles = 0;
 };
