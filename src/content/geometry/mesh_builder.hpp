@@ -59,8 +59,8 @@ class MeshBuilder {
   float SlotArea(size_t slot) const;
   size_t TriangleCount() const;
 
-  /// The finished mesh (bounds computed).
-  /// The mesh, with `simpler` as the version a moving group draws at a middle distance.
+  /// The finished mesh (bounds computed), with `simpler` as the version a moving group draws at a
+  /// middle distance.
   MeshPtr Build(MeshPtr simpler = nullptr) const;
   Mesh& Raw() { return mesh_; }
 
