@@ -714,7 +714,8 @@ void Renderer::RebuildGroup(Group& g) {
   // The same sources with their simpler meshes: the same materials, so the same batches.
   std::vector<MergedBatch> simpler;
   if (g.group->simplerBelowPixels > 0.0f &&
-      std::any_of(sources.begin(), sources.end(), [](const MergeSource& s) { return s.mesh && s.mesh->simpler; })) {
+      std::any_of(sources.begin(), sources.end(),
+                  [](const MergeSource& s) { return s.mesh && s.mesh->simpler; })) {
     std::vector<MergeSource> simplerSources = sources;
     for (MergeSource& s : simplerSources)
       if (s.mesh && s.mesh->simpler) s.mesh = s.mesh->simpler.get();

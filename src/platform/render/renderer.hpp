@@ -186,8 +186,8 @@ class Renderer {
   void ShadowPass();
   void SkyPass(const SceneEnvironment& env);
   void MainPass(const SceneEnvironment& env, bool blended);
-  void DrawLit(LitProgram& lit, const SceneEnvironment& env, std::span<const DrawItem> items,
-               bool textured, bool all);
+  void DrawLit(LitProgram& lit, const SceneEnvironment& env, std::span<const DrawItem> items, bool textured,
+               bool all);
   void BlobPass();
   /// Tyre marks and particles, every one in view in one draw.
   void EffectsPass(Scene& scene, const SceneEnvironment& env);
