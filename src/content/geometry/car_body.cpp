@@ -184,7 +184,10 @@ void CarBody::ArchFlares(MeshBuilder& mb, size_t slot) const {
 }
 
 namespace {
-// Panels laid on the flat top of the body between two z stations, as strips across it.
+// Panels laid on the flat top of the body between two z stations, as strips across it: each strip
+// a thin slab over the stations, of which only what can be seen is made. Its top, its two ends,
+// and the outer sides of the outermost strips; not the faces where strips or stations meet, nor
+// the underside, which lies on the shell's top.
 void TopStrips(const CarBody& body, MeshBuilder& mb, const std::vector<size_t>& slots,
                const std::vector<float>& stations, float shoulder, float inset) {
   const size_t n = slots.size();
@@ -192,15 +195,19 @@ void TopStrips(const CarBody& body, MeshBuilder& mb, const std::vector<size_t>& 
     const float za = stations[k], zb = stations[k + 1];
     const float ta = body.TopY(za), tb = body.TopY(zb);
     const float wa = body.HalfWidth(za, inset) - shoulder, wb = body.HalfWidth(zb, inset) - shoulder;
+    const float la = ta - kPanel, lb = tb - kPanel, ua = ta + 0.004f, ub = tb + 0.004f;
     for (size_t i = 0; i < n; ++i) {
       const float f0 = static_cast<float>(i) / static_cast<float>(n);
       const float f1 = static_cast<float>(i + 1) / static_cast<float>(n);
       const float a0 = -wa + 2.0f * wa * f0, a1 = -wa + 2.0f * wa * f1;
       const float b0 = -wb + 2.0f * wb * f0, b1 = -wb + 2.0f * wb * f1;
-      mb.Hexahedron(slots[i],
-                    {Vec3{a0, ta - kPanel, za}, Vec3{a1, ta - kPanel, za}, Vec3{b1, tb - kPanel, zb},
-                     Vec3{b0, tb - kPanel, zb}, Vec3{a0, ta + 0.004f, za}, Vec3{a1, ta + 0.004f, za},
-                     Vec3{b1, tb + 0.004f, zb}, Vec3{b0, tb + 0.004f, zb}});
+      const size_t slot = slots[i];
+      mb.OrientedQuad(slot, {a0, ua, za}, {a1, ua, za}, {b1, ub, zb}, {b0, ub, zb}, kWorldUp);
+      if (k == 0) mb.OrientedQuad(slot, {a0, la, za}, {a1, la, za}, {a1, ua, za}, {a0, ua, za}, -kForward);
+      if (k + 2 == stations.size())
+        mb.OrientedQuad(slot, {b0, lb, zb}, {b1, lb, zb}, {b1, ub, zb}, {b0, ub, zb}, kForward);
+      if (i == 0) mb.OrientedQuad(slot, {a0, la, za}, {b0, lb, zb}, {b0, ub, zb}, {a0, ua, za}, -kRight);
+      if (i + 1 == n) mb.OrientedQuad(slot, {a1, la, za}, {b1, lb, zb}, {b1, ub, zb}, {a1, ua, za}, kRight);
     }
   }
 }
