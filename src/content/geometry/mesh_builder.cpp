@@ -101,7 +101,7 @@ void MeshBuilder::CylinderX(size_t slot, const Vec3& c, float radius, float half
 }
 
 void MeshBuilder::Cylinder(size_t slot, const Vec3& c, const Quat& rotation, float radius, float halfLength,
-                           int sides) {
+                           int sides, Ends ends) {
   const Vec3 axis = rotation * kRight;
   const Vec3 l = -axis * halfLength, r = axis * halfLength;
   const auto rim = [&](int i) {
@@ -115,8 +115,10 @@ void MeshBuilder::Cylinder(size_t slot, const Vec3& c, const Quat& rotation, flo
   // The ends as fans from their first corner: two triangles fewer than from the centre.
   for (int i = 1; i + 1 < sides; ++i) {
     const Vec3 p0 = rim(0), p1 = rim(i), p2 = rim(i + 1);
-    OrientedTriangle(slot, c + r + p0, c + r + p1, c + r + p2, axis);
-    OrientedTriangle(slot, c + l + p0, c + l + p1, c + l + p2, -axis);
+    if (ends == Ends::Top || ends == Ends::Both)
+      OrientedTriangle(slot, c + r + p0, c + r + p1, c + r + p2, axis);
+    if (ends == Ends::Bottom || ends == Ends::Both)
+      OrientedTriangle(slot, c + l + p0, c + l + p1, c + l + p2, -axis);
   }
 }
 
@@ -169,9 +171,9 @@ void MeshBuilder::CylinderY(size_t slot, const Vec3& base, float rb, float rt, f
   // The end polygons as fans from their first corner: two triangles fewer than from the centre.
   for (int i = 1; i + 1 < sides; ++i) {
     const Vec3 d0 = corner(0), d1 = corner(i), d2 = corner(i + 1);
-    if (ends != Ends::Open && rb > 1e-4f)
+    if ((ends == Ends::Bottom || ends == Ends::Both) && rb > 1e-4f)
       OrientedTriangle(slot, base + d0 * rb, base + d1 * rb, base + d2 * rb, -kWorldUp);
-    if (ends == Ends::Both && rt > 1e-4f)
+    if ((ends == Ends::Top || ends == Ends::Both) && rt > 1e-4f)
       OrientedTriangle(slot, top + d0 * rt, top + d1 * rt, top + d2 * rt, kWorldUp);
   }
 }

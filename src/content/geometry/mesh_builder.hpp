@@ -37,15 +37,17 @@ class MeshBuilder {
   void Hexahedron(size_t slot, const std::array<Vec3, 8>& corners);
   /// A cylinder along the X axis (wheels), `sides` facets.
   void CylinderX(size_t slot, const Vec3& center, float radius, float halfWidth, int sides);
-  /// A cylinder along the X axis turned by `rotation` about its centre (lamps, a spare wheel).
-  void Cylinder(size_t slot, const Vec3& center, const Quat& rotation, float radius, float halfLength,
-                int sides);
+
   /// A closed tube through convex rings of the same corner count (in order round each ring), one
   /// flat quad per pair of corners from ring to ring, the first and last rings capped.
   void Loft(size_t slot, const std::vector<std::vector<Vec3>>& rings);
-  /// Which ends of an upright cylinder are closed: a trunk standing in the ground needs no bottom,
-  /// a fir's tier, seen from under its skirt, does.
-  enum class Ends { Open, Bottom, Both };
+  /// Which ends of a cylinder are closed: a trunk standing in the ground needs no bottom, a fir's
+  /// tier, seen from under its skirt, does; a lamp against its housing needs only its face.
+  enum class Ends { Open, Bottom, Top, Both };
+  /// A cylinder along the X axis turned by `rotation` about its centre (lamps, a spare wheel);
+  /// its bottom is the end at -X before the turn, its top the one at +X.
+  void Cylinder(size_t slot, const Vec3& center, const Quat& rotation, float radius, float halfLength,
+                int sides, Ends ends = Ends::Both);
   /// An upright cylinder or cone (trunks, poles, firs): radii at the bottom and the top. `turn`
   /// rotates the facets about the axis, in degrees.
   void CylinderY(size_t slot, const Vec3& base, float radiusBottom, float radiusTop, float height, int sides,
