@@ -104,7 +104,7 @@ MeshPtr GarageRoomMesh() {
     b.Box(kGarageStripe, {w - 0.03f, 3.4f, -1.6f}, {0.01f, 0.7f, 0.5f});
     b.Box(kGarageDoor, {w - 0.02f, 3.4f, 1.6f}, {0.01f, 0.8f, 0.6f});
     b.Box(kGarageWallLow, {w - 0.03f, 3.4f, 1.6f}, {0.01f, 0.7f, 0.5f});
-    // Its backs face the wall.
+    // The clock's back faces the wall.
     b.Cylinder(kGarageMetal, {w - 0.04f, 4.6f, 0.0f}, Quat(1, 0, 0, 0), 0.35f, 0.03f, 16,
                MeshBuilder::Ends::Bottom);
     b.Cylinder(kGarageLamp, {w - 0.08f, 4.6f, 0.0f}, Quat(1, 0, 0, 0), 0.3f, 0.01f, 16,

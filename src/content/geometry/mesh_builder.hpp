@@ -37,7 +37,6 @@ class MeshBuilder {
   void Hexahedron(size_t slot, const std::array<Vec3, 8>& corners);
   /// A cylinder along the X axis (wheels), `sides` facets.
   void CylinderX(size_t slot, const Vec3& center, float radius, float halfWidth, int sides);
-
   /// A closed tube through convex rings of the same corner count (in order round each ring), one
   /// flat quad per pair of corners from ring to ring, the first and last rings capped.
   void Loft(size_t slot, const std::vector<std::vector<Vec3>>& rings);

@@ -376,9 +376,7 @@ bool Renderer::Init(ShaderDialect dialect, std::string* error) {
 
 void Renderer::DropSceneState() {
   for (auto& g : groups_)
-    for (auto& b : g->batches) {
-      b.Release();
-    }
+    for (auto& b : g->batches) b.Release();
   groups_.clear();
   for (auto& b : staticBatches_) b->gpu->Release();
   staticBatches_.clear();
@@ -671,9 +669,7 @@ void Renderer::SyncScene(Scene& scene) {
       if (old && old->serial == g->Serial()) group = std::move(old);
     if (!group || !SameMembers(group->members, members->second)) {
       if (group)
-        for (auto& b : group->batches) {
-          b.Release();
-        }
+        for (auto& b : group->batches) b.Release();
       group = std::make_unique<Group>();
       group->group = g;
       group->serial = g->Serial();
@@ -683,9 +679,7 @@ void Renderer::SyncScene(Scene& scene) {
   }
   for (auto& old : groups_)
     if (old)
-      for (auto& b : old->batches) {
-        b.Release();
-      }
+      for (auto& b : old->batches) b.Release();
   groups_ = std::move(next);
 }
 
@@ -697,9 +691,7 @@ bool Renderer::SameMembers(const std::vector<Member>& a, const std::vector<Membe
 }
 
 void Renderer::RebuildGroup(Group& g) {
-  for (auto& b : g.batches) {
-    b.Release();
-  }
+  for (auto& b : g.batches) b.Release();
   g.batches.clear();
   std::vector<MergeSource> sources;
   for (Member& m : g.members) {
