@@ -160,6 +160,25 @@ TEST(RenderMerge, StaticSceneryGoesToTheAreaOfEachTriangleInWorldSpace) {
   EXPECT_EQ(batches[0].mesh.TriangleCount() + batches[1].mesh.TriangleCount(), crowded.size() * 12u);
 }
 
+TEST(RenderMerge, TheGroundIsDrawnAfterWhatStandsOnIt) {
+  // Listed first, the wide ground still comes last in the area's draw, so that the depth test
+  // rejects what the box hides of it.
+  auto ground = Boxes(1, 4.0f), box = Boxes(1, 0.5f);
+  auto grass = Mat("Grass"), stone = Mat("Stone");
+  std::vector<MergeSource> sources{Source(ground, {grass}, {}, glm::translate(Mat4(1.0f), Vec3(5, -4, 5))),
+                                   Source(box, {stone}, {}, glm::translate(Mat4(1.0f), Vec3(5, 0.5f, 5)))};
+  auto batches = MergeStatic(sources, 10.0f);
+  ASSERT_EQ(batches.size(), 1u);
+  const MergedMesh& m = batches[0].mesh;
+  const IndexRange r = m.Opaque(false);
+  ASSERT_EQ(r.count, 72u);
+  auto entryAt = [&](uint32_t i) {
+    return batches[0].palette[static_cast<size_t>(m.vertices[m.indices[i]].index.x)];
+  };
+  EXPECT_EQ(entryAt(r.first), stone);
+  EXPECT_EQ(entryAt(r.first + r.count - 1), grass);
+}
+
 TEST(RenderMerge, BrokenIndicesAndEmptySlotsAreLeftOut) {
   auto mesh = Boxes(2);
   mesh->submeshes[1][4] = 999;  // one triangle points past the vertices

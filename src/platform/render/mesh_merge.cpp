@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/render/frustum.hpp"
+
 namespace gr {
 namespace {
 
@@ -166,7 +168,20 @@ std::vector<MergedBatch> MergeStatic(std::span<const MergeSource> sources, float
   if (!(cellSize > 0.0f)) cellSize = 1e9f;
   std::map<std::pair<int64_t, int64_t>, std::vector<size_t>> cells;
   std::vector<std::unique_ptr<PendingBatch>> pending;
+  // Small pieces first, the widest last: the ground lies under and behind everything standing on
+  // it, so drawn after them its hidden pixels fail the depth test instead of being shaded and then
+  // painted over (on software GL most of a frame is such pixels).
+  std::vector<uint32_t> order(sources.size());
+  std::vector<float> footprint(sources.size());
   for (uint32_t si = 0; si < sources.size(); ++si) {
+    order[si] = si;
+    Vec3 lo, hi;
+    TransformBounds(sources[si].transform, sources[si].mesh->boundsMin, sources[si].mesh->boundsMax, lo, hi);
+    footprint[si] = (hi.x - lo.x) * (hi.z - lo.z);
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [&](uint32_t a, uint32_t b) { return footprint[a] < footprint[b]; });
+  for (uint32_t si : order) {
     const MergeSource& s = sources[si];
     for (size_t slot = 0; slot < SlotCount(s); ++slot) {
       const auto& material = s.materials[slot];
