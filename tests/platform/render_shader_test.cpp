@@ -1,8 +1,10 @@
 // The shader bodies stay within what GLSL ES 3.00 accepts, and the generated textures are stable.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
+#include "platform/material.hpp"
 #include "platform/render/procedural_textures.hpp"
 #include "platform/render/shader_sources.hpp"
 
@@ -66,6 +68,37 @@ TEST(RenderTextures, KnownNamesGenerateStableTiles) {
   std::vector<uint8_t> t;
   EXPECT_FALSE(GenerateTexture("no-such-texture", 64, t));
   EXPECT_FALSE(GenerateTexture("grass", 100, t));  // not a power of two
+}
+
+TEST(RenderTextures, ADefinedTextureIsItsBasePaintedOver) {
+  // Brighter towards u = 1: the base's texel scaled by a factor that grows across the tile.
+  Resources::DefineTexture("test-lit-concrete",
+                           {"concrete", [](const Vec3& c, float u, float) { return c * (0.5f + 0.5f * u); }});
+  const auto names = KnownTextureNames();
+  EXPECT_NE(std::find(names.begin(), names.end(), "test-lit-concrete"), names.end());
+  std::vector<uint8_t> base, lit;
+  ASSERT_TRUE(GenerateTexture("concrete", 64, base));
+  ASSERT_TRUE(GenerateTexture("test-lit-concrete", 64, lit));
+  auto texel = [](const std::vector<uint8_t>& t, int x, int y) {
+    return t[(static_cast<size_t>(y) * 64 + x) * 4];
+  };
+  for (int x : {0, 31, 63}) {
+    const float k = 0.5f + 0.5f * (static_cast<float>(x) + 0.5f) / 64.0f;
+    EXPECT_NEAR(texel(lit, x, 10), k * texel(base, x, 10), 1.0f) << x;
+  }
+  // Over an unknown base, or without paint, a name stays unknown; a built-in name is not redefined.
+  Resources::DefineTexture("test-no-base",
+                           {"no-such-texture", [](const Vec3& c, float, float) { return c; }});
+  Resources::DefineTexture("test-no-paint", {"concrete", nullptr});
+  Resources::DefineTexture("grass", {"concrete", [](const Vec3&, float, float) { return Vec3(1.0f); }});
+  std::vector<uint8_t> t, grass;
+  EXPECT_FALSE(IsKnownTexture("test-no-base"));
+  EXPECT_FALSE(GenerateTexture("test-no-base", 64, t));
+  EXPECT_FALSE(GenerateTexture("test-no-paint", 64, t));
+  ASSERT_TRUE(GenerateTexture("grass", 64, grass));
+  EXPECT_NE(grass[0], 255);
+  const auto after = KnownTextureNames();
+  EXPECT_EQ(std::count(after.begin(), after.end(), "grass"), 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/material.hpp"
 #include "platform/math.hpp"
 #include "platform/parallel.hpp"
 
@@ -141,32 +142,48 @@ const Entry kTextures[] = {
      }},
 };
 
-const Entry* FindEntry(std::string_view name) {
+const Shader* BuiltIn(std::string_view name) {
   for (const auto& e : kTextures)
-    if (name == e.name) return &e;
+    if (name == e.name) return &e.shade;
   return nullptr;
 }
 
 }  // namespace
 
-bool IsKnownTexture(std::string_view name) { return FindEntry(name) != nullptr; }
+bool IsKnownTexture(std::string_view name) {
+  if (BuiltIn(name)) return true;
+  const TextureDefinition* d = Resources::FindTexture(name);
+  return d && d->paint && BuiltIn(d->base);
+}
 
-std::vector<std::string_view> KnownTextureNames() {
-  std::vector<std::string_view> names;
-  for (const auto& e : kTextures) names.push_back(e.name);
+std::vector<std::string> KnownTextureNames() {
+  std::vector<std::string> names;
+  for (const auto& e : kTextures) names.emplace_back(e.name);
+  for (std::string& name : Resources::TextureNames())
+    if (!BuiltIn(name) && IsKnownTexture(name)) names.push_back(std::move(name));
   return names;
 }
 
 bool GenerateTexture(std::string_view name, int size, std::vector<uint8_t>& rgba) {
-  const Entry* e = FindEntry(name);
-  if (!e || size < 8 || (size & (size - 1)) != 0) return false;
+  if (size < 8 || (size & (size - 1)) != 0) return false;
+  // A built-in texture, or a defined one (a built-in one painted over).
+  Shader shade;
+  if (const Shader* s = BuiltIn(name)) {
+    shade = *s;
+  } else if (const TextureDefinition* d = Resources::FindTexture(name); d && d->paint && BuiltIn(d->base)) {
+    shade = [base = *BuiltIn(d->base), paint = d->paint](float u, float v, int px, int py, int n) {
+      return paint(base(u, v, px, py, n), u, v);
+    };
+  } else {
+    return false;
+  }
   rgba.resize(static_cast<size_t>(size) * size * 4);
   auto rows = [&](int from, int to) {
     for (int y = from; y < to; ++y) {
       for (int x = 0; x < size; ++x) {
         float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(size);
         float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(size);
-        Vec3 c = glm::clamp(e->shade(u, v, x, y, size), Vec3(0.0f), Vec3(1.0f));
+        Vec3 c = glm::clamp(shade(u, v, x, y, size), Vec3(0.0f), Vec3(1.0f));
         uint8_t* p = &rgba[(static_cast<size_t>(y) * size + x) * 4];
         p[0] = static_cast<uint8_t>(std::lround(c.x * 255.0f));
         p[1] = static_cast<uint8_t>(std::lround(c.y * 255.0f));
