@@ -4,6 +4,8 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "platform/material.hpp"
+
 namespace gr {
 namespace {
 
@@ -11,15 +13,21 @@ constexpr float kTurntableRadius = 2.6f;
 constexpr float kTurntableHeight = 0.16f;
 constexpr float kMapTableTop = 0.9f;
 
-// A tyre lying flat: a short upright cylinder with a hole's dark cap.
-void Tyre(MeshBuilder& b, const Vec3& base) {
-  b.CylinderY(kGarageRubber, base, 0.34f, 0.34f, 0.22f, 12);
-  b.CylinderY(kGarageMetal, base + Vec3(0, 0.221f, 0), 0.17f, 0.17f, 0.002f, 10);
-}
-
+// Tyres lying flat, one on another: upright cylinders whose bottoms nobody sees (they rest on the
+// floor or on the tyre below, the camera looks down on them), the top one's hole a dark disc.
 void TyreStack(MeshBuilder& b, const Vec3& base, int count) {
-  for (int i = 0; i < count; ++i)
-    Tyre(b, base + Vec3(0.02f * static_cast<float>(i % 2), 0.23f * static_cast<float>(i), 0));
+  Vec3 at = base;
+  for (int i = 0; i < count; ++i) {
+    at = base + Vec3(0.02f * static_cast<float>(i % 2), 0.23f * static_cast<float>(i), 0);
+    b.CylinderY(kGarageRubber, at, 0.34f, 0.34f, 0.22f, 12, MeshBuilder::Ends::Top);
+  }
+  constexpr int kHoleSides = 10;
+  auto corner = [&](int k) {
+    const float a = 6.2831853f * static_cast<float>(k) / kHoleSides;
+    return at + Vec3(0.17f * std::cos(a), 0.222f, 0.17f * std::sin(a));
+  };
+  for (int k = 1; k + 1 < kHoleSides; ++k)
+    b.OrientedTriangle(kGarageMetal, corner(0), corner(k), corner(k + 1), kWorldUp);
 }
 
 // A wall's inner face from (x0, z0) to (x1, z1), `normal` pointing into the room: the painted band
@@ -45,7 +53,9 @@ MeshPtr GarageRoomMesh() {
   static const MeshPtr mesh = [] {
     MeshBuilder b(kGarageSlotCount);
     const float w = kGarageHalfWidth, back = kGarageBack, front = kGarageFront;
-    b.Box(kGarageFloor, {0, -0.05f, 0.5f * (back + front)}, {w, 0.05f, 0.5f * (back - front)});
+    // The floor: one face, its texture (with the lamps' light on it) once over all of it, u across
+    // x and v from the back wall to the front one.
+    b.Quad(kGarageFloor, {-w, 0, back}, {w, 0, back}, {w, 0, front}, {-w, 0, front});
     // Safety markings round the turntable and the map table.
     for (int i = 0; i < 40; ++i) {
       const float a0 = 6.2831853f * static_cast<float>(i) / 40.0f, a1 = a0 + 6.2831853f / 80.0f;
@@ -114,52 +124,43 @@ MeshPtr GarageRoomMesh() {
   return mesh;
 }
 
-MeshPtr GarageLightPoolsMesh() {
-  static const MeshPtr mesh = [] {
-    MeshBuilder b(kLightPoolLayers);
-    // Flat ellipses a little above `y`, brighter towards the middle: each ring between two radii
-    // is drawn once, in the slot of how many of the pool's layers cover it (the innermost, all of
-    // them), so that the floor under a pool is blended over once, not once a layer.
-    auto pool = [&b](float x, float z, float y, std::initializer_list<float> radii, float stretchX) {
-      constexpr int kSides = 24;
-      auto at = [&](int i, float r) {
-        const float a = 6.2831853f * static_cast<float>(i) / kSides;
-        return Vec3(x + std::cos(a) * r * stretchX, y + 0.003f, z + std::sin(a) * r);
-      };
-      float inner = 0.0f;
-      size_t covering = radii.size();
-      for (float r : radii) {
-        const size_t slot = std::min(covering, kLightPoolLayers) - 1;
-        for (int i = 0; i < kSides; ++i) {
-          if (inner > 0.0f)
-            b.OrientedQuad(slot, at(i, inner), at(i, r), at(i + 1, r), at(i + 1, inner), kWorldUp);
-          else
-            b.OrientedTriangle(slot, {x, y + 0.003f, z}, at(i, r), at(i + 1, r), kWorldUp);
-        }
-        inner = r;
-        --covering;
-      }
-    };
-    for (float z : kGarageLampRows)
-      for (float x : kGarageLampColumns) pool(x, z, 0.0f, {1.0f, 1.7f, 2.4f, 3.1f, 3.8f}, 1.25f);
-    pool(kMapTableX, kMapTableZ, 0.0f, {1.5f, 2.3f, 3.1f, 3.9f}, 1.0f);
-    return b.Build();
-  }();
-  return mesh;
+float GarageLampLight(float x, float z) {
+  // Each pool is a stack of rings of light, one layer fewer each step out from under the lamp (5
+  // layers there, stretched along the rows of lamps; 4 round the table), smoothed into a ramp;
+  // where pools overlap their layers add up. Seen through n layers of 6 % each, the floor takes
+  // 1 - 0.94^n of the lamps' colour.
+  auto layers = [](float dx, float dz, float stretchX, float inner, float outer, float count) {
+    const float d = std::sqrt(dx * dx / (stretchX * stretchX) + dz * dz);
+    const float step = (outer - inner) / (count - 1.0f);
+    return std::clamp((outer - d) / step + 0.5f, 0.0f, count);
+  };
+  float n = layers(x - kMapTableX, z - kMapTableZ, 1.0f, 1.5f, 3.9f, 4.0f);
+  for (float row : kGarageLampRows)
+    for (float column : kGarageLampColumns) n += layers(x - column, z - row, 1.25f, 1.0f, 3.8f, 5.0f);
+  return 1.0f - std::pow(0.94f, n);
 }
 
-float LightPoolOpacity(size_t slot, float layerOpacity) {
-  // A colour blended over n times with opacity a is the same as once with 1 - (1 - a)^n.
-  return 1.0f - std::pow(1.0f - layerOpacity, static_cast<float>(slot + 1));
+void DefineGarageFloorTexture() {
+  Resources::DefineTexture(kGarageFloorTexture,
+                           {"concrete", [](const Vec3& c, float u, float v) {
+                              // The floor's quad: u across x, v from the back
+                              // wall to the front one.
+                              const float x = -kGarageHalfWidth + 2.0f * kGarageHalfWidth * u;
+                              const float z = kGarageBack - (kGarageBack - kGarageFront) * v;
+                              const float light = GarageLampLight(x, z);
+                              return c * kGarageFloorShade *
+                                     (Vec3(1.0f) + kGarageLampGain * light * kGarageLampTint);
+                            }});
 }
 
 MeshPtr TurntableBaseMesh() {
   static const MeshPtr mesh = [] {
     MeshBuilder b(kTurntableSlotCount);
+    // Standing on the floor, seen from above: no bottoms.
     b.CylinderY(kTurntableBase, {0, 0, 0}, kTurntableRadius + 0.12f, kTurntableRadius + 0.06f,
-                kTurntableHeight - 0.04f, 48);
+                kTurntableHeight - 0.04f, 48, MeshBuilder::Ends::Top);
     b.CylinderY(kTurntableLight, {0, 0.02f, 0}, kTurntableRadius + 0.125f, kTurntableRadius + 0.125f, 0.035f,
-                48);
+                48, MeshBuilder::Ends::Top);
     return b.Build();
   }();
   return mesh;
@@ -168,15 +169,16 @@ MeshPtr TurntableBaseMesh() {
 MeshPtr TurntableTopMesh() {
   static const MeshPtr mesh = [] {
     MeshBuilder b(kTurntableSlotCount);
+    // Its bottom lies on the base.
     b.CylinderY(kTurntableTop, {0, kTurntableHeight - 0.04f, 0}, kTurntableRadius, kTurntableRadius, 0.04f,
-                48);
+                48, MeshBuilder::Ends::Top);
     // Radial grooves: the top is seen to turn.
     for (int i = 0; i < 12; ++i) {
       const Quat r = AngleAxis(30.0f * static_cast<float>(i), kWorldUp);
       b.Box(kTurntableMark, r * Vec3(0, kTurntableHeight + 0.002f, kTurntableRadius * 0.78f),
             {0.025f, 0.002f, kTurntableRadius * 0.19f}, r);
     }
-    b.CylinderY(kTurntableMark, {0, kTurntableHeight, 0}, 0.35f, 0.35f, 0.004f, 16);
+    b.CylinderY(kTurntableMark, {0, kTurntableHeight, 0}, 0.35f, 0.35f, 0.004f, 16, MeshBuilder::Ends::Top);
     return b.Build();
   }();
   return mesh;

@@ -30,12 +30,19 @@ MeshPtr GarageRoomMesh();
 constexpr float kGarageLampRows[] = {-6.0f, 0.5f, 6.0f}, kGarageLampColumns[] = {-5.0f, 0.0f, 5.0f};
 /// Where the map table stands on the floor.
 constexpr float kMapTableX = 11.0f, kMapTableZ = 0.0f;
-/// The light the lamps throw: pools on the floor under them and round the map table (lit from
-/// out of view), for a see-through glowing material. Slot i holds the parts of the pools that
-/// i + 1 layers of light cover; its material's opacity is LightPoolOpacity(i, one layer's).
-inline constexpr size_t kLightPoolLayers = 5;
-MeshPtr GarageLightPoolsMesh();
-float LightPoolOpacity(size_t slot, float layerOpacity);
+/// The light the lamps throw on the floor at (x, z), in pools under them and round the map table
+/// (lit from out of view): how much of the lamps' colour the floor takes there, 0 to 1.
+float GarageLampLight(float x, float z);
+/// The floor's texture: concrete with that light on it, once over the whole floor. The floor's
+/// material has the texture's name, and a main colour kGarageFloorShade brighter than the floor
+/// looks outside the light (its texels are darkened by as much, so that the light has room).
+inline constexpr const char* kGarageFloorTexture = "garage floor";
+inline constexpr float kGarageFloorShade = 0.62f;
+/// How much brighter the texels are where the floor takes all of the lamps' colour, per channel.
+inline constexpr float kGarageLampGain = 2.4f;
+inline constexpr Vec3 kGarageLampTint{1.0f, 0.93f, 0.82f};
+/// Defines kGarageFloorTexture (once the content starts, before any renderer).
+void DefineGarageFloorTexture();
 /// The walls' inner faces, for framing: half the width (x), the back (+z) and front (-z) walls.
 constexpr float kGarageHalfWidth = 15.0f, kGarageBack = 8.0f, kGarageFront = -16.0f, kGarageHeight = 7.0f;
 

@@ -284,7 +284,10 @@ void BuildMenu(Scene& s) {
     return m;
   };
   std::vector<MaterialPtr> room(kGarageSlotCount);
-  room[kGarageFloor] = mat("GarageFloor", {0.36f, 0.37f, 0.39f, 1}, 0.45f, "concrete");
+  // The lamps' light is in the floor's texture, which is darker by kGarageFloorShade to make room.
+  const float floorTint = 1.0f / kGarageFloorShade;
+  room[kGarageFloor] = mat("GarageFloor", {0.36f * floorTint, 0.37f * floorTint, 0.39f * floorTint, 1}, 0.45f,
+                           kGarageFloorTexture);
   room[kGarageWall] = mat("GarageWall", {0.66f, 0.63f, 0.57f, 1}, 0.1f, "concrete");
   room[kGarageWallLow] = mat("GarageWallLow", {0.2f, 0.27f, 0.33f, 1}, 0.2f);
   room[kGarageStripe] = mat("GarageStripe", {0.86f, 0.42f, 0.08f, 1}, 0.35f);
@@ -295,12 +298,6 @@ void BuildMenu(Scene& s) {
   room[kGarageWood] = mat("GarageWood", {0.55f, 0.4f, 0.27f, 1}, 0.2f, "wood");
   SceneObject* garage = MeshObject(s, "Room", root, GarageRoomMesh(), room);
   garage->GetComponent<MeshRenderer>()->castShadow = false;
-  // The lamps' light on the floor: warm pools, brightest under each lamp.
-  std::vector<MaterialPtr> light(kLightPoolLayers);
-  for (size_t i = 0; i < light.size(); ++i)
-    light[i] = mat("LightPool", {1.0f, 0.9f, 0.74f, LightPoolOpacity(i, 0.06f)}, 0.0f, "", true);
-  SceneObject* pools = MeshObject(s, "LightPools", root, GarageLightPoolsMesh(), light);
-  pools->GetComponent<MeshRenderer>()->castShadow = false;
 
   std::vector<MaterialPtr> turntable(kTurntableSlotCount);
   turntable[kTurntableBase] = mat("TurntableBase", {0.16f, 0.17f, 0.19f, 1}, 0.5f);
@@ -434,6 +431,10 @@ void BuildMenu(Scene& s) {
 
 void BuildMenuScene(Scene& scene) { BuildMenu(scene); }
 
-void RegisterMenuScene(Engine& engine) { engine.RegisterScene("SceneMainMenu", BuildMenu); }
+void RegisterMenuScene(Engine& engine) {
+  // Before any renderer starts: it makes a layer for every texture known by then.
+  DefineGarageFloorTexture();
+  engine.RegisterScene("SceneMainMenu", BuildMenu);
+}
 
 }  // namespace gr
