@@ -19,4 +19,9 @@ struct MinimapProjection {
   Vec2 ToMap(const Vec3& world) const;
 };
 
+/// The fewest of a closed loop's map points (in order) that leave every point within `tolerance`
+/// of the loop they make, distances measured in map heights (x in widths, times `aspect`): a
+/// straight needs its ends only, a bend as many points as its curve does.
+std::vector<Vec2> SimplifyLoop(const std::vector<Vec2>& loop, float tolerance, float aspect);
+
 }  // namespace gr

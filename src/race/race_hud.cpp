@@ -165,9 +165,12 @@ bool RaceHud::BuildMinimap(RaceManager& race) {
   if (auto* r = view->GetComponent<UiRect>(); r && r->size.y > 0.0f) aspect = r->size.x / r->size.y;
   const auto& samples = route->Samples();
   projection = MinimapProjection::Fit(samples, aspect);
-  widget->outline.clear();
-  const size_t stride = std::max<size_t>(1, samples.size() / 160);  // a few hundred points is plenty
-  for (size_t i = 0; i < samples.size(); i += stride) widget->outline.push_back(projection.ToMap(samples[i]));
+  std::vector<Vec2> loop;
+  loop.reserve(samples.size());
+  for (const Vec3& q : samples) loop.push_back(projection.ToMap(q));
+  // A fifth of a pixel of a map 150 pixels high: the line looks the same with a fraction of the
+  // points, and every point costs the frame a few triangles.
+  widget->outline = SimplifyLoop(loop, 0.0015f, aspect);
   if (Police.empty()) {
     std::vector<Siren*> sirens;
     for (auto* root : GetScene().Roots()) root->GetComponentsInChildren<Siren>(sirens);
