@@ -21,13 +21,8 @@ void TyreStack(MeshBuilder& b, const Vec3& base, int count) {
     at = base + Vec3(0.02f * static_cast<float>(i % 2), 0.23f * static_cast<float>(i), 0);
     b.CylinderY(kGarageRubber, at, 0.34f, 0.34f, 0.22f, 12, MeshBuilder::Ends::Top);
   }
-  constexpr int kHoleSides = 10;
-  auto corner = [&](int k) {
-    const float a = 6.2831853f * static_cast<float>(k) / kHoleSides;
-    return at + Vec3(0.17f * std::cos(a), 0.222f, 0.17f * std::sin(a));
-  };
-  for (int k = 1; k + 1 < kHoleSides; ++k)
-    b.OrientedTriangle(kGarageMetal, corner(0), corner(k), corner(k + 1), kWorldUp);
+  // +X turned up.
+  b.Disc(kGarageMetal, at + Vec3(0, 0.222f, 0), AngleAxis(90.0f, Vec3(0, 0, 1)), 0.17f, 10);
 }
 
 // A wall's inner face from (x0, z0) to (x1, z1), `normal` pointing into the room: the painted band

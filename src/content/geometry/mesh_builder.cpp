@@ -112,14 +112,22 @@ void MeshBuilder::Cylinder(size_t slot, const Vec3& c, const Quat& rotation, flo
     const Vec3 p0 = rim(i), p1 = rim(i + 1);
     OrientedQuad(slot, c + l + p0, c + l + p1, c + r + p1, c + r + p0, p0 + p1);
   }
-  // The ends as fans from their first corner: two triangles fewer than from the centre.
-  for (int i = 1; i + 1 < sides; ++i) {
-    const Vec3 p0 = rim(0), p1 = rim(i), p2 = rim(i + 1);
-    if (ends == Ends::Top || ends == Ends::Both)
-      OrientedTriangle(slot, c + r + p0, c + r + p1, c + r + p2, axis);
-    if (ends == Ends::Bottom || ends == Ends::Both)
-      OrientedTriangle(slot, c + l + p0, c + l + p1, c + l + p2, -axis);
-  }
+  if (ends == Ends::Top || ends == Ends::Both) Fan(slot, c + r, rotation, radius, sides, axis);
+  if (ends == Ends::Bottom || ends == Ends::Both) Fan(slot, c + l, rotation, radius, sides, -axis);
+}
+
+void MeshBuilder::Disc(size_t slot, const Vec3& c, const Quat& rotation, float radius, int sides) {
+  Fan(slot, c, rotation, radius, sides, rotation * kRight);
+}
+
+void MeshBuilder::Fan(size_t slot, const Vec3& c, const Quat& rotation, float radius, int sides,
+                      const Vec3& outward) {
+  const auto rim = [&](int i) {
+    const float a = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(sides);
+    return c + rotation * Vec3(0.0f, std::cos(a) * radius, std::sin(a) * radius);
+  };
+  // From the first corner: two triangles fewer than from the centre.
+  for (int i = 1; i + 1 < sides; ++i) OrientedTriangle(slot, rim(0), rim(i), rim(i + 1), outward);
 }
 
 void MeshBuilder::Loft(size_t slot, const std::vector<std::vector<Vec3>>& rings) {

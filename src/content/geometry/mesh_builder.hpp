@@ -47,6 +47,9 @@ class MeshBuilder {
   /// its bottom is the end at -X before the turn, its top the one at +X.
   void Cylinder(size_t slot, const Vec3& center, const Quat& rotation, float radius, float halfLength,
                 int sides, Ends ends = Ends::Both);
+  /// A flat disc of `sides` corners facing +X, turned by `rotation` about its centre (a lamp's lens
+  /// flush with its housing, the dark hole of a tyre lying flat): a cylinder's end alone.
+  void Disc(size_t slot, const Vec3& center, const Quat& rotation, float radius, int sides);
   /// An upright cylinder or cone (trunks, poles, firs): radii at the bottom and the top. `turn`
   /// rotates the facets about the axis, in degrees.
   void CylinderY(size_t slot, const Vec3& base, float radiusBottom, float radiusTop, float height, int sides,
@@ -67,6 +70,8 @@ class MeshBuilder {
 
  private:
   uint32_t AddVertex(const Vec3& p, const Vec3& n, const Vec2& uv);
+  // A convex polygon round `c` in the plane across rotation * +X, as triangles from its first corner.
+  void Fan(size_t slot, const Vec3& c, const Quat& rotation, float radius, int sides, const Vec3& outward);
   Mesh mesh_;
 };
 

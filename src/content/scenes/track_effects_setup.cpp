@@ -41,10 +41,9 @@ MeshPtr StartLightsMesh(float halfSpan) {
     const float face = -0.26f - 0.2f * radius;
     for (int i = 0; i < 3; ++i) {
       const float x = cx + spacing * static_cast<float>(i - 1);
-      // The lamps' backs lie inside the housing.
-      b.Cylinder(static_cast<size_t>(1 + i), {x, y + radius * 1.1f, face}, facing, radius, 0.012f, 16,
-                 MeshBuilder::Ends::Top);
-      b.Cylinder(4, {x, y - radius * 1.1f, face}, facing, radius, 0.012f, 16, MeshBuilder::Ends::Top);
+      // Lenses standing just proud of the housing: seen from the grid, a rim 2 cm deep is not.
+      b.Disc(static_cast<size_t>(1 + i), {x, y + radius * 1.1f, face - 0.012f}, facing, radius, 12);
+      b.Disc(4, {x, y - radius * 1.1f, face - 0.012f}, facing, radius, 12);
       // Visors over the red lamps.
       b.Box(0, {x, y + radius * 2.25f, face - 0.12f}, {radius * 1.2f, 0.025f, 0.14f});
     }
