@@ -163,22 +163,27 @@ TEST_P(CarModels, RaceTemplateCarriesTheDrivingComponents) {
 // and the shape's extent, so the car neither loses a colour nor changes size as it drives away.
 TEST_P(CarModels, SimplerMeshesKeepTheSlotsAndTheShape) {
   SceneObject* car = Spawn();
-  size_t simpler = 0;
+  size_t wheels = 0, carFull = 0, carSimple = 0;
   std::vector<SceneObject*> objects{car};
   for (size_t i = 0; i < objects.size(); ++i) {
     for (SceneObject* child : objects[i]->Children()) objects.push_back(child);
     const MeshRenderer* r = objects[i]->GetComponent<MeshRenderer>();
-    if (!r || !r->GetMesh() || !r->GetMesh()->simpler) continue;
-    ++simpler;
-    const Mesh &full = *r->GetMesh(), &simple = *r->GetMesh()->simpler;
-    const std::string name = objects[i]->Name();
-    ASSERT_EQ(simple.submeshes.size(), full.submeshes.size()) << name;
+    if (!r || !r->GetMesh()) continue;
+    const Mesh& full = *r->GetMesh();
+    const Mesh& simple = full.simpler ? *full.simpler : full;
     size_t fullTriangles = 0, simpleTriangles = 0;
     for (size_t slot = 0; slot < full.submeshes.size(); ++slot) {
-      EXPECT_EQ(simple.submeshes[slot].empty(), full.submeshes[slot].empty()) << name << " slot " << slot;
       fullTriangles += full.submeshes[slot].size() / 3;
-      simpleTriangles += simple.submeshes[slot].size() / 3;
+      if (slot < simple.submeshes.size()) simpleTriangles += simple.submeshes[slot].size() / 3;
     }
+    carFull += fullTriangles;
+    carSimple += simpleTriangles;
+    if (!full.simpler) continue;
+    const std::string name = objects[i]->Name();
+    if (name.rfind("Wheel", 0) == 0) ++wheels;
+    ASSERT_EQ(simple.submeshes.size(), full.submeshes.size()) << name;
+    for (size_t slot = 0; slot < full.submeshes.size(); ++slot)
+      EXPECT_EQ(simple.submeshes[slot].empty(), full.submeshes[slot].empty()) << name << " slot " << slot;
     EXPECT_LT(simpleTriangles, fullTriangles) << name;
     // A polygon with fewer sides reaches a little less far between its corners.
     for (int axis = 0; axis < 3; ++axis) {
@@ -186,7 +191,9 @@ TEST_P(CarModels, SimplerMeshesKeepTheSlotsAndTheShape) {
       EXPECT_NEAR(simple.boundsMax[axis], full.boundsMax[axis], 0.02f) << name << " axis " << axis;
     }
   }
-  EXPECT_EQ(simpler, 4u) << "the four wheels";
+  EXPECT_EQ(wheels, 4u);
+  // The body's pieces too: a car a little way off costs well under three quarters of one close by.
+  EXPECT_LT(carSimple * 4, carFull * 3) << carSimple << " of " << carFull;
 }
 
 TEST_P(CarModels, TrackerMakesTheTargetTheAiFollows) {

@@ -31,6 +31,36 @@ CarBody::CarBody(const BodyProfile& profile, const VehicleTuning& t) : p_(profil
   axleRear_ = -t.wheelbaseHalf;
 }
 
+CarBody CarBody::Simpler() const {
+  CarBody b = *this;
+  b.simple_ = true;
+  return b;
+}
+
+void CarBody::Piece(MeshBuilder& mb, size_t slot, const Vec3& c, const Vec3& h, const Vec3& outward) const {
+  if (!simple_) {
+    mb.Box(slot, c, h);
+    return;
+  }
+  // The face across the outward axis, and the two axes along it.
+  const Vec3 n = glm::abs(outward);
+  const Vec3 face = c + outward * glm::dot(n, h);
+  const Vec3 u = n.x > 0.5f ? Vec3(0, h.y, 0) : Vec3(h.x, 0, 0);
+  const Vec3 v = n.z > 0.5f ? Vec3(0, h.y, 0) : Vec3(0, 0, h.z);
+  mb.OrientedQuad(slot, face - u - v, face + u - v, face + u + v, face - u + v, outward);
+}
+
+void CarBody::RoundLamp(MeshBuilder& mb, size_t slot, const Vec3& c, float radius, int sides,
+                        float outward) const {
+  if (simple_) {
+    // Its face alone: +X turned to +Z (or -Z).
+    const Quat facing = AngleAxis(outward > 0.0f ? -90.0f : 90.0f, kWorldUp);
+    mb.Disc(slot, c + Vec3(0, 0, 0.012f * outward), facing, radius, std::max(6, sides - 4));
+  } else {
+    mb.Cylinder(slot, c, AngleAxis(90.0f, kWorldUp), radius, 0.012f, sides);
+  }
+}
+
 float CarBody::TopY(float z) const {
   const float half = p_.length * 0.5f;
   struct K {
@@ -112,14 +142,17 @@ void CarBody::Shell(MeshBuilder& mb, size_t slot, float zBack, float zFront, flo
     const float w = HalfWidth(z, sideInset);
     float s = p_.shoulder, r = p_.rocker;
     FitChamfers(yt - yb, w, s, r);
-    rings.push_back(At(z, {{-w + r, yb},
-                           {w - r, yb},
-                           {w, yb + r},
-                           {w, yt - s},
-                           {w - s, yt},
-                           {-w + s, yt},
-                           {-w, yt - s},
-                           {-w, yb + r}}));
+    if (simple_)
+      rings.push_back(At(z, {{-w, yb}, {w, yb}, {w, yt - s}, {w - s, yt}, {-w + s, yt}, {-w, yt - s}}));
+    else
+      rings.push_back(At(z, {{-w + r, yb},
+                             {w - r, yb},
+                             {w, yb + r},
+                             {w, yt - s},
+                             {w - s, yt},
+                             {-w + s, yt},
+                             {-w, yt - s},
+                             {-w, yb + r}}));
   }
   mb.Loft(slot, rings);
 }
@@ -247,7 +280,8 @@ void CarBody::Door(MeshBuilder& mb, size_t slot, int side, int which) const {
 void CarBody::DoorHandle(MeshBuilder& mb, size_t slot, int side, int which) const {
   float z = DoorRear(which) + 0.12f;
   float s = static_cast<float>(side);
-  mb.Box(slot, {s * (p_.width * 0.5f + 0.02f), TopY(z) - p_.shoulder - 0.07f, z}, {0.012f, 0.018f, 0.07f});
+  Piece(mb, slot, {s * (p_.width * 0.5f + 0.02f), TopY(z) - p_.shoulder - 0.07f, z}, {0.012f, 0.018f, 0.07f},
+        s * kRight);
 }
 
 void CarBody::TailPanel(MeshBuilder& mb, size_t slot) const {
@@ -345,7 +379,7 @@ void CarBody::Mirrors(MeshBuilder& mb, size_t slot) const {
   const float z = p_.zScreen - 0.1f;
   for (float s : {-1.0f, 1.0f}) {
     const float x = HalfWidth(z) + 0.02f;
-    mb.Box(slot, {s * (x + 0.03f), TopY(z) + 0.02f, z}, {0.03f, 0.015f, 0.02f});
+    if (!simple_) mb.Box(slot, {s * (x + 0.03f), TopY(z) + 0.02f, z}, {0.03f, 0.015f, 0.02f});
     mb.Box(slot, {s * (x + 0.08f), TopY(z) + 0.08f, z - 0.02f}, {0.05f, 0.045f, 0.025f});
   }
 }
@@ -453,15 +487,15 @@ void CarBody::Headlights(MeshBuilder& mb, size_t slot) const {
   for (float s : {-1.0f, 1.0f}) {
     switch (p_.headlamps) {
       case LampStyle::TwinSquare:
-        mb.Box(slot, {s * (cw - 0.12f), y, z}, {0.075f, 0.075f, 0.01f});
-        mb.Box(slot, {s * (cw - 0.3f), y, z}, {0.075f, 0.075f, 0.01f});
+        Piece(mb, slot, {s * (cw - 0.12f), y, z}, {0.075f, 0.075f, 0.01f}, kForward);
+        Piece(mb, slot, {s * (cw - 0.3f), y, z}, {0.075f, 0.075f, 0.01f}, kForward);
         break;
       case LampStyle::WideStrip:
-        mb.Box(slot, {s * (cw - 0.24f), y, z}, {0.2f, 0.055f, 0.01f});
+        Piece(mb, slot, {s * (cw - 0.24f), y, z}, {0.2f, 0.055f, 0.01f}, kForward);
         break;
       case LampStyle::Round: {
         const float r = p_.wings ? 0.1f : 0.09f;
-        mb.Cylinder(slot, {s * (cw - r - 0.08f), y, z}, AngleAxis(90.0f, kWorldUp), r, 0.012f, 12);
+        RoundLamp(mb, slot, {s * (cw - r - 0.08f), y, z}, r, 12, 1.0f);
         break;
       }
     }
@@ -475,21 +509,21 @@ void CarBody::Grille(MeshBuilder& mb, size_t slot) const {
   if (p_.wings) {
     // Upright slots between the lamps.
     for (int i = -3; i <= 3; ++i)
-      mb.Box(slot, {0.075f * static_cast<float>(i), y - 0.02f, z}, {0.016f, 0.11f, 0.01f});
+      Piece(mb, slot, {0.075f * static_cast<float>(i), y - 0.02f, z}, {0.016f, 0.11f, 0.01f}, kForward);
     return;
   }
   switch (p_.headlamps) {
     case LampStyle::TwinSquare:
       // A chrome face round the lamps, with a tall grille between them.
-      mb.Box(slot, {0.0f, y, z - 0.002f}, {cw - 0.02f, 0.095f, 0.01f});
-      mb.Box(slot, {0.0f, y, z + 0.006f}, {cw - 0.42f, 0.085f, 0.01f});
+      Piece(mb, slot, {0.0f, y, z - 0.002f}, {cw - 0.02f, 0.095f, 0.01f}, kForward);
+      Piece(mb, slot, {0.0f, y, z + 0.006f}, {cw - 0.42f, 0.085f, 0.01f}, kForward);
       break;
     case LampStyle::WideStrip:
-      mb.Box(slot, {0.0f, y + 0.01f, z}, {std::max(0.08f, cw - 0.46f), 0.028f, 0.01f});
-      mb.Box(slot, {0.0f, Y(p_.sill) + 0.09f, half + 0.14f}, {0.3f, 0.025f, 0.01f});
+      Piece(mb, slot, {0.0f, y + 0.01f, z}, {std::max(0.08f, cw - 0.46f), 0.028f, 0.01f}, kForward);
+      Piece(mb, slot, {0.0f, Y(p_.sill) + 0.09f, half + 0.14f}, {0.3f, 0.025f, 0.01f}, kForward);
       break;
     case LampStyle::Round:
-      mb.Box(slot, {0.0f, y, z}, {std::max(0.1f, cw - 0.3f), 0.07f, 0.01f});
+      Piece(mb, slot, {0.0f, y, z}, {std::max(0.1f, cw - 0.3f), 0.07f, 0.01f}, kForward);
       break;
   }
 }
@@ -501,14 +535,13 @@ void CarBody::TailLights(MeshBuilder& mb, size_t slot) const {
   for (float s : {-1.0f, 1.0f}) {
     switch (p_.tailLamps) {
       case LampStyle::TwinSquare:
-        mb.Box(slot, {s * (tw - 0.19f), TopY(-half) - 0.17f, z}, {0.17f, 0.1f, 0.012f});
+        Piece(mb, slot, {s * (tw - 0.19f), TopY(-half) - 0.17f, z}, {0.17f, 0.1f, 0.012f}, -kForward);
         break;
       case LampStyle::WideStrip:
-        mb.Box(slot, {s * (tw - 0.26f), TopY(-half) - 0.13f, z}, {0.24f, 0.055f, 0.012f});
+        Piece(mb, slot, {s * (tw - 0.26f), TopY(-half) - 0.13f, z}, {0.24f, 0.055f, 0.012f}, -kForward);
         break;
       case LampStyle::Round:
-        mb.Cylinder(slot, {s * (tw - 0.12f), Y(p_.sill) + 0.3f, z - 0.006f}, AngleAxis(90.0f, kWorldUp),
-                    0.055f, 0.012f, 10);
+        RoundLamp(mb, slot, {s * (tw - 0.12f), Y(p_.sill) + 0.3f, z - 0.006f}, 0.055f, 10, -1.0f);
         break;
     }
   }
@@ -518,7 +551,8 @@ void CarBody::Indicators(MeshBuilder& mb, size_t slot) const {
   const float half = p_.length * 0.5f;
   const float cw = HalfWidth(half);
   const float y = Y(p_.sill) + 0.23f;
-  for (float s : {-1.0f, 1.0f}) mb.Box(slot, {s * (cw - 0.12f), y, half + 0.006f}, {0.07f, 0.03f, 0.01f});
+  for (float s : {-1.0f, 1.0f})
+    Piece(mb, slot, {s * (cw - 0.12f), y, half + 0.006f}, {0.07f, 0.03f, 0.01f}, kForward);
 }
 
 void CarBody::Plates(MeshBuilder& mb, size_t slot) const {
@@ -526,34 +560,35 @@ void CarBody::Plates(MeshBuilder& mb, size_t slot) const {
   const Vec3 plate{0.26f, 0.055f, 0.006f};
   switch (p_.bumpers) {
     case BumperStyle::Chrome:
-      mb.Box(slot, {0.0f, Y(p_.sill) + 0.04f, half + 0.06f}, plate);
+      Piece(mb, slot, {0.0f, Y(p_.sill) + 0.04f, half + 0.06f}, plate, kForward);
       break;
     case BumperStyle::Plastic:
-      mb.Box(slot, {0.0f, Y(p_.sill) + 0.11f, half + 0.14f}, plate);
+      Piece(mb, slot, {0.0f, Y(p_.sill) + 0.11f, half + 0.14f}, plate, kForward);
       break;
     case BumperStyle::Steel:
-      mb.Box(slot, {0.0f, Y(p_.sill) + 0.04f, half + 0.2f}, plate);
+      Piece(mb, slot, {0.0f, Y(p_.sill) + 0.04f, half + 0.2f}, plate, kForward);
       break;
   }
   // The jeep's spare wheel takes the middle of its tail.
   const float x = p_.openTop ? -0.5f : 0.0f;
   const float y = p_.openTop ? Y(p_.sill) + 0.2f : TopY(-half) - 0.32f;
-  mb.Box(slot, {x, y, -half - 0.03f}, p_.openTop ? Vec3{0.17f, 0.06f, 0.006f} : plate);
+  Piece(mb, slot, {x, y, -half - 0.03f}, p_.openTop ? Vec3{0.17f, 0.06f, 0.006f} : plate, -kForward);
 }
 
 void CarBody::SideTrim(MeshBuilder& mb, size_t slot) const {
   float zf = p_.length * 0.5f - 0.2f, zb = -p_.length * 0.5f + 0.2f;
   float y = TopY(0.0f) - p_.shoulder - 0.1f;
   for (float s : {-1.0f, 1.0f})
-    mb.Box(slot, {s * (p_.width * 0.5f + 0.016f), y, 0.5f * (zf + zb)}, {0.008f, 0.015f, 0.5f * (zf - zb)});
+    Piece(mb, slot, {s * (p_.width * 0.5f + 0.016f), y, 0.5f * (zf + zb)}, {0.008f, 0.015f, 0.5f * (zf - zb)},
+          s * kRight);
 }
 
 void CarBody::SpareWheel(MeshBuilder& mb, size_t slot) const {
   float half = p_.length * 0.5f;
   const Vec3 c{0.0f, 0.5f * (Y(p_.sill) + TopY(-half)) + 0.05f, -half - 0.14f};
   const Quat along = AngleAxis(90.0f, kWorldUp);
-  mb.Cylinder(slot, c, along, wheelRadius_ * 0.95f, 0.11f, 14);
-  mb.Cylinder(slot, c - Vec3(0, 0, 0.03f), along, wheelRadius_ * 0.45f, 0.11f, 10);
+  mb.Cylinder(slot, c, along, wheelRadius_ * 0.95f, 0.11f, simple_ ? 10 : 14);
+  mb.Cylinder(slot, c - Vec3(0, 0, 0.03f), along, wheelRadius_ * 0.45f, 0.11f, simple_ ? 8 : 10);
   mb.Box(slot, {0.0f, c.y, -half - 0.02f}, {0.08f, 0.08f, 0.03f});
 }
 

@@ -64,6 +64,11 @@ struct BodyProfile {
 class CarBody {
  public:
   CarBody(const BodyProfile& profile, const VehicleTuning& tuning);
+  /// The same body as a car a little way off shows it, in the same pieces and slots: its thin
+  /// pieces (lamps, plates, handles, trim, grilles) only the faces they show, round lamps with
+  /// fewer sides, the shells without the chamfers along their bottoms, the mirrors without arms.
+  CarBody Simpler() const;
+  bool IsSimpler() const { return simple_; }
 
   float GroundY() const { return groundY_; }
   float WheelCentreY() const { return wheelY_; }
@@ -134,11 +139,18 @@ class CarBody {
   float LampY() const;
   /// z stations between zBack and zFront where the body's outline bends.
   std::vector<float> Stations(float zBack, float zFront) const;
+  /// A thin piece laid on the body, its face towards the axis `outward`: a box, or in the simpler
+  /// body that face alone (its edges would be a pixel or less).
+  void Piece(MeshBuilder& mb, size_t slot, const Vec3& centre, const Vec3& half, const Vec3& outward) const;
+  /// A round lamp facing the axis `outward`, its face at `centre` + outward * 0.012.
+  void RoundLamp(MeshBuilder& mb, size_t slot, const Vec3& centre, float radius, int sides,
+                 float outward) const;
   /// A thin beam from a to b with a square section.
   static void Beam(MeshBuilder& mb, size_t slot, const Vec3& a, const Vec3& b, float thickness);
 
   BodyProfile p_;
   float groundY_, wheelY_, wheelRadius_, axleFront_, axleRear_;
+  bool simple_ = false;
 };
 
 }  // namespace gr

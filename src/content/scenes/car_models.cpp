@@ -404,23 +404,34 @@ const ModelGeometry& Geometry(CarModel model) {
   if (it != cache.end()) return it->second;
   const VehicleTuning& t = GameVehicleTuning(model);
   CarBody body(ProfileOf(model), t);
-  std::vector<PartGeometry> parts;
-  switch (model) {
-    case CarModel::Vaz2107:
-      parts = BuildVaz2107(body);
-      break;
-    case CarModel::Vaz21099:
-      parts = BuildVaz21099(body);
-      break;
-    case CarModel::VazNiva:
-      parts = BuildVazNiva(body);
-      break;
-    case CarModel::Vaz2108:
-      parts = BuildVaz2108(body);
-      break;
-    case CarModel::Uaz469:
-      parts = BuildUaz469(body);
-      break;
+  auto build = [model](const CarBody& b) {
+    switch (model) {
+      case CarModel::Vaz2107:
+        return BuildVaz2107(b);
+      case CarModel::Vaz21099:
+        return BuildVaz21099(b);
+      case CarModel::VazNiva:
+        return BuildVazNiva(b);
+      case CarModel::Vaz2108:
+        return BuildVaz2108(b);
+      case CarModel::Uaz469:
+        break;
+    }
+    return BuildUaz469(b);
+  };
+  std::vector<PartGeometry> parts = build(body);
+  // Each part with the simpler body's version of it (the same pieces, so the same parts and
+  // slots), where that has fewer triangles.
+  const std::vector<PartGeometry> simpler = build(body.Simpler());
+  for (size_t i = 0; i < parts.size() && i < simpler.size(); ++i) {
+    const Mesh& full = *parts[i].mesh;
+    size_t fullTriangles = 0, simpleTriangles = 0;
+    for (const auto& slot : full.submeshes) fullTriangles += slot.size() / 3;
+    for (const auto& slot : simpler[i].mesh->submeshes) simpleTriangles += slot.size() / 3;
+    if (simpler[i].name != parts[i].name || simpleTriangles >= fullTriangles) continue;
+    auto withSimpler = std::make_shared<Mesh>(full);
+    withSimpler->simpler = simpler[i].mesh;
+    parts[i].mesh = std::move(withSimpler);
   }
   const float tyreHalfWidth = model == CarModel::Uaz469    ? 0.12f
                               : model == CarModel::VazNiva ? 0.105f
