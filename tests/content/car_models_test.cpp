@@ -164,6 +164,7 @@ TEST_P(CarModels, RaceTemplateCarriesTheDrivingComponents) {
 TEST_P(CarModels, SimplerMeshesKeepTheSlotsAndTheShape) {
   SceneObject* car = Spawn();
   size_t wheels = 0, carFull = 0, carSimple = 0;
+  Vec3 fullMin(1e9f), fullMax(-1e9f), simpleMin(1e9f), simpleMax(-1e9f);
   std::vector<SceneObject*> objects{car};
   for (size_t i = 0; i < objects.size(); ++i) {
     for (SceneObject* child : objects[i]->Children()) objects.push_back(child);
@@ -185,13 +186,25 @@ TEST_P(CarModels, SimplerMeshesKeepTheSlotsAndTheShape) {
     for (size_t slot = 0; slot < full.submeshes.size(); ++slot)
       EXPECT_EQ(simple.submeshes[slot].empty(), full.submeshes[slot].empty()) << name << " slot " << slot;
     EXPECT_LT(simpleTriangles, fullTriangles) << name;
-    // A polygon with fewer sides reaches a little less far between its corners.
-    for (int axis = 0; axis < 3; ++axis) {
-      EXPECT_NEAR(simple.boundsMin[axis], full.boundsMin[axis], 0.02f) << name << " axis " << axis;
-      EXPECT_NEAR(simple.boundsMax[axis], full.boundsMax[axis], 0.02f) << name << " axis " << axis;
+    // Where they are on the car: a part may lose faces hidden in another (a door skin's inside).
+    const Mat4 world = objects[i]->WorldMatrix();
+    for (int c = 0; c < 8; ++c) {
+      auto corner = [&](const Mesh& m) {
+        const Vec3 p((c & 1) ? m.boundsMax.x : m.boundsMin.x, (c & 2) ? m.boundsMax.y : m.boundsMin.y,
+                     (c & 4) ? m.boundsMax.z : m.boundsMin.z);
+        return Vec3(world * Vec4(p, 1.0f));
+      };
+      fullMin = glm::min(fullMin, corner(full)), fullMax = glm::max(fullMax, corner(full));
+      simpleMin = glm::min(simpleMin, corner(simple)), simpleMax = glm::max(simpleMax, corner(simple));
     }
   }
   EXPECT_EQ(wheels, 4u);
+  // The car fills the same box: a polygon with fewer sides reaches a little less far between its
+  // corners.
+  for (int axis = 0; axis < 3; ++axis) {
+    EXPECT_NEAR(simpleMin[axis], fullMin[axis], 0.02f) << "axis " << axis;
+    EXPECT_NEAR(simpleMax[axis], fullMax[axis], 0.02f) << "axis " << axis;
+  }
   // The body's pieces too: a car a little way off costs well under three quarters of one close by.
   EXPECT_LT(carSimple * 4, carFull * 3) << carSimple << " of " << carFull;
 }

@@ -104,12 +104,13 @@ float CarBody::BottomY(float z) const {
   return y;
 }
 
-std::vector<float> CarBody::Stations(float zBack, float zFront) const {
+std::vector<float> CarBody::Stations(float zBack, float zFront, bool arches) const {
   const float half = p_.length * 0.5f;
   const float outer = wheelRadius_ + kArchMargin, inner = wheelRadius_ * kArchInner;
   std::vector<float> z{zBack, zFront};
   for (float axle : {axleFront_, axleRear_})
-    for (float d : {-outer, -inner, inner, outer}) z.push_back(axle + d);
+    for (float d : {-outer, -inner, inner, outer})
+      if (arches) z.push_back(axle + d);
   for (float c : {p_.zScreen, p_.zBoot, half - 0.35f, half - p_.corner, -half + p_.corner}) z.push_back(c);
   std::vector<float> out;
   for (float c : z)
@@ -248,11 +249,14 @@ void TopStrips(const CarBody& body, MeshBuilder& mb, const std::vector<size_t>& 
 
 void CarBody::Bonnet(MeshBuilder& mb, const std::vector<size_t>& slots) const {
   const float inset = p_.wings ? kWingWidth : 0.0f;
-  TopStrips(*this, mb, slots, Stations(p_.zScreen, p_.length * 0.5f - 0.03f), p_.shoulder * 0.8f, inset);
+  // The top and the width bend only where the stations without the arches are: the panels need
+  // no more.
+  TopStrips(*this, mb, slots, Stations(p_.zScreen, p_.length * 0.5f - 0.03f, false), p_.shoulder * 0.8f,
+            inset);
 }
 
 void CarBody::BootLid(MeshBuilder& mb, const std::vector<size_t>& slots) const {
-  TopStrips(*this, mb, slots, Stations(-p_.length * 0.5f + 0.03f, p_.zBoot), p_.shoulder * 0.8f, 0.0f);
+  TopStrips(*this, mb, slots, Stations(-p_.length * 0.5f + 0.03f, p_.zBoot, false), p_.shoulder * 0.8f, 0.0f);
 }
 
 float CarBody::DoorFront(int which) const {
@@ -273,6 +277,11 @@ void CarBody::Door(MeshBuilder& mb, size_t slot, int side, int which) const {
   float xi = s * (p_.width * 0.5f - 0.03f), xo = s * (p_.width * 0.5f + 0.012f);
   float yb = Y(p_.sill) + p_.rocker + 0.03f;
   float tf = TopY(zf) - p_.shoulder - 0.012f, tb = TopY(zb) - p_.shoulder - 0.012f;
+  if (simple_) {
+    // The skin's outer face: its edges stand 4 cm off the shell.
+    mb.OrientedQuad(slot, {xo, yb, zb}, {xo, yb, zf}, {xo, tf, zf}, {xo, tb, zb}, s * kRight);
+    return;
+  }
   mb.Hexahedron(slot, {Vec3{xi, yb, zb}, Vec3{xo, yb, zb}, Vec3{xo, yb, zf}, Vec3{xi, yb, zf},
                        Vec3{xi, tb, zb}, Vec3{xo, tb, zb}, Vec3{xo, tf, zf}, Vec3{xi, tf, zf}});
 }
@@ -338,12 +347,18 @@ void CarBody::Roof(MeshBuilder& mb, size_t slot) const {
                        Vec3{-hw + b, y1, zf - b}});
 }
 
-void CarBody::Beam(MeshBuilder& mb, size_t slot, const Vec3& a, const Vec3& b, float t) {
+void CarBody::Beam(MeshBuilder& mb, size_t slot, const Vec3& a, const Vec3& b, float t) const {
   Vec3 d = b - a;
   float len = glm::length(d);
   if (len < 1e-4f) return;
   Quat r = LookRotation(d / len, std::fabs(d.y / len) > 0.95f ? kForward : kWorldUp);
-  mb.Box(slot, 0.5f * (a + b), {t * 0.5f, t * 0.5f, len * 0.5f}, r);
+  if (!simple_) {
+    mb.Box(slot, 0.5f * (a + b), {t * 0.5f, t * 0.5f, len * 0.5f}, r);
+    return;
+  }
+  const Vec3 x = r * Vec3(t * 0.5f, 0, 0), y = r * Vec3(0, t * 0.5f, 0);
+  for (const auto& [out, side] : {std::pair{x, y}, std::pair{-x, y}, std::pair{y, x}, std::pair{-y, x}})
+    mb.OrientedQuad(slot, a + out - side, a + out + side, b + out + side, b + out - side, out);
 }
 
 void CarBody::Pillars(MeshBuilder& mb, size_t slot) const {
@@ -421,7 +436,7 @@ void CarBody::FrontBumper(MeshBuilder& mb, size_t slot, float depth) const {
         // Wrapped round the corners, with rubber-faced overriders.
         const float x = HalfWidth(half - 0.14f) + 0.015f;
         mb.Box(slot, {s * x, y, half - 0.12f}, {0.015f, 0.035f, 0.13f});
-        mb.Box(slot, {s * 0.42f, y - 0.01f, zFace + 0.01f}, {0.035f, 0.065f, 0.02f});
+        Piece(mb, slot, {s * 0.42f, y - 0.01f, zFace + 0.01f}, {0.035f, 0.065f, 0.02f}, kForward);
       }
       break;
     }
@@ -454,7 +469,7 @@ void CarBody::RearBumper(MeshBuilder& mb, size_t slot, float depth) const {
       for (float s : {-1.0f, 1.0f}) {
         const float x = HalfWidth(-half + 0.14f) + 0.015f;
         mb.Box(slot, {s * x, y, -half + 0.12f}, {0.015f, 0.035f, 0.13f});
-        mb.Box(slot, {s * 0.42f, y - 0.01f, zFace - 0.01f}, {0.035f, 0.065f, 0.02f});
+        Piece(mb, slot, {s * 0.42f, y - 0.01f, zFace - 0.01f}, {0.035f, 0.065f, 0.02f}, -kForward);
       }
       break;
     }

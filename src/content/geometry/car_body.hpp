@@ -137,16 +137,18 @@ class CarBody {
   float DoorRear(int which) const;
   /// Height of the front face's lamp line.
   float LampY() const;
-  /// z stations between zBack and zFront where the body's outline bends.
-  std::vector<float> Stations(float zBack, float zFront) const;
+  /// z stations between zBack and zFront where the body's outline bends; without `arches`, only
+  /// where its top and its width bend (what lies on top).
+  std::vector<float> Stations(float zBack, float zFront, bool arches = true) const;
   /// A thin piece laid on the body, its face towards the axis `outward`: a box, or in the simpler
   /// body that face alone (its edges would be a pixel or less).
   void Piece(MeshBuilder& mb, size_t slot, const Vec3& centre, const Vec3& half, const Vec3& outward) const;
   /// A round lamp facing the axis `outward`, its face at `centre` + outward * 0.012.
   void RoundLamp(MeshBuilder& mb, size_t slot, const Vec3& centre, float radius, int sides,
                  float outward) const;
-  /// A thin beam from a to b with a square section.
-  static void Beam(MeshBuilder& mb, size_t slot, const Vec3& a, const Vec3& b, float thickness);
+  /// A thin beam from a to b with a square section; in the simpler body without its ends, which lie
+  /// in what it joins.
+  void Beam(MeshBuilder& mb, size_t slot, const Vec3& a, const Vec3& b, float thickness) const;
 
   BodyProfile p_;
   float groundY_, wheelY_, wheelRadius_, axleFront_, axleRear_;
