@@ -774,7 +774,7 @@ uint32_t Renderer::PushPalette(const std::vector<std::shared_ptr<const Material>
 }
 
 void Renderer::AddMergedItems(const GpuMerged& gpu, uint32_t bones, uint32_t boneCount, uint32_t palette,
-                              uint32_t paletteCount, const Vec3& bmin, const Vec3& bmax) {
+                              uint32_t paletteCount, const Vec3& bmin, const Vec3& bmax, bool oneOpaqueDraw) {
   DrawItem base;
   base.vao = gpu.vao;
   base.bones = bones;
@@ -792,8 +792,14 @@ void Renderer::AddMergedItems(const GpuMerged& gpu, uint32_t bones, uint32_t bon
     it.blended = blended;
     list.push_back(it);
   };
-  add(candidates_, gpu.ranges.Opaque(false), false, false);
-  add(candidates_, gpu.ranges.Opaque(true), true, false);
+  // The buckets lie plain first, then textured: one draw with the textured program takes both, the
+  // plain materials with white.
+  if (oneOpaqueDraw && !gpu.ranges.Opaque(true).Empty()) {
+    add(candidates_, gpu.ranges.Buckets(Bucket::PlainShadowless, Bucket::TexturedShadowless), true, false);
+  } else {
+    add(candidates_, gpu.ranges.Opaque(false), false, false);
+    add(candidates_, gpu.ranges.Opaque(true), true, false);
+  }
   add(candidates_, gpu.ranges.Blended(), true, true);
   add(casters_, gpu.ranges.Casters(), false, false);
 }
@@ -891,7 +897,7 @@ void Renderer::CollectGroups() {
         }
       }
       AddMergedItems(*gpu, boneAt, static_cast<uint32_t>(b.members.size()), paletteAt,
-                     static_cast<uint32_t>(b.palette.size()), bmin, bmax);
+                     static_cast<uint32_t>(b.palette.size()), bmin, bmax, false);
     }
   }
 }
@@ -911,8 +917,10 @@ void Renderer::CollectStatic() {
   boneNormals_.emplace_back(1.0f);
   for (const auto& b : staticBatches_) {
     const uint32_t paletteAt = PushPalette(b->palette);
+    // Scenery in one opaque draw per area: a few untextured pieces (paint, rails) cost less as a
+    // texel each than as draws of their own.
     AddMergedItems(*b->gpu, bone, 1, paletteAt, static_cast<uint32_t>(b->palette.size()), b->boundsMin,
-                   b->boundsMax);
+                   b->boundsMax, true);
   }
 }
 

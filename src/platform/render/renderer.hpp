@@ -173,8 +173,9 @@ class Renderer {
   void RebuildGroup(Group& g);
   void RebuildStatic();
   uint32_t PushPalette(const std::vector<std::shared_ptr<const Material>>& palette);
+  /// `oneOpaqueDraw`: the plain and the textured opaque triangles as one textured draw.
   void AddMergedItems(const GpuMerged& gpu, uint32_t bones, uint32_t boneCount, uint32_t palette,
-                      uint32_t paletteCount, const Vec3& bmin, const Vec3& bmax);
+                      uint32_t paletteCount, const Vec3& bmin, const Vec3& bmax, bool oneOpaqueDraw);
 
   GpuMesh* Upload(const std::shared_ptr<const Mesh>& mesh);
   void ReleaseMesh(GpuMesh& g);

@@ -120,7 +120,10 @@ void main() {
 #ifdef GR_TEXTURED
   // What a pixel would show for a texel t (its linear colour t * t lit, the highlight added, then
   // displayed) is a smooth curve in t: the parabola through t = 0, 1/2 and 1 follows it closely.
-  vec3 highlight = uSunColor * (shine * lit);
+  // An untextured material among textured ones is drawn with white (layer 0): it keeps its mirrored
+  // sky, as the untextured variant gives it.
+  float plain = surface.z < 0.5 ? 1.0 : 0.0;
+  vec3 highlight = uSunColor * (shine * lit) + reflection * (plain * lit);
   vec3 d0 = Display(highlight);
   vec3 dHalf = Display(light * 0.25 + highlight) - d0;
   vec3 d1 = Display(light + highlight) - d0;
@@ -134,7 +137,8 @@ void main() {
 #endif
 #else
 #ifdef GR_TEXTURED
-  vAmbient = vec4(base.rgb * (ambient * lit + glow), base.a);
+  float plain = surface.z < 0.5 ? 1.0 : 0.0;
+  vAmbient = vec4(base.rgb * (ambient * lit + glow) + reflection * (plain * lit), base.a);
   vSun = vec4(base.rgb * (uSunColor * diffuse * lit), haze);
   vTexture = vec4(aUv, surface.z, shine * lit);
 #else
