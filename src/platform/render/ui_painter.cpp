@@ -101,8 +101,11 @@ void DrawMap(const MapWidget& m, const PixelRect& r, float alpha, float scale, I
     dl->PathStroke(Col(m.outlineColor, alpha), ImDrawFlags_Closed, std::max(1.0f, m.outlineWidth * scale));
   }
   for (const auto& d : m.dots) {
-    dl->AddCircleFilled(at(d.at), d.radius * scale + 1.0f, Col(Color(0, 0, 0, 0.6f), alpha), 12);
-    dl->AddCircleFilled(at(d.at), d.radius * scale, Col(d.color, alpha), 12);
+    // A dot a few pixels across is round enough with 8 sides (anti-aliased); more where it is larger.
+    const float radius = d.radius * scale;
+    const int sides = std::clamp(static_cast<int>(std::lround(radius * 1.2f)), 8, 24);
+    dl->AddCircleFilled(at(d.at), radius + 1.0f, Col(Color(0, 0, 0, 0.6f), alpha), sides);
+    dl->AddCircleFilled(at(d.at), radius, Col(d.color, alpha), sides);
   }
 }
 
