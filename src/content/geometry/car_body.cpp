@@ -610,62 +610,66 @@ void CarBody::SpareWheel(MeshBuilder& mb, size_t slot) const {
 namespace {
 
 // A wheel in `mb`; `simple` is the one a car at a middle distance shows, where a wheel is a few
-// dozen pixels across: fewer sides, and its marks plates.
-void BuildWheel(MeshBuilder& mb, float radius, float halfWidth, RimStyle style, bool simple) {
+// dozen pixels across: fewer sides, and its marks plates. Only the face towards `outward` (+1: +X,
+// the car's right) has a rim, a hub and marks: the other faces the car, where nobody sees it.
+void BuildWheel(MeshBuilder& mb, float radius, float halfWidth, RimStyle style, bool simple, float outward) {
   mb.CylinderX(0, {0, 0, 0}, radius, halfWidth, simple ? 10 : 14);
+  const float s = outward > 0.0f ? 1.0f : -1.0f;
   const float face = halfWidth + 0.004f;
-  // The rim: its faces, 4 mm proud of the tyre's (its band would lie inside the tyre).
+  // The rim: its face, 4 mm proud of the tyre's (its band would lie inside the tyre).
   const int rimSides = simple ? 8 : 12;
-  for (float s : {-1.0f, 1.0f})
-    for (int i = 1; i + 1 < rimSides; ++i) {
-      const auto at = [&](int k) {
-        const float a = 2.0f * kPi * static_cast<float>(k) / static_cast<float>(rimSides);
-        return Vec3{s * face, std::cos(a) * radius * 0.64f, std::sin(a) * radius * 0.64f};
-      };
-      mb.OrientedTriangle(1, at(0), at(i), at(i + 1), s * kRight);
-    }
-  // Marks on both faces of the rim, so the wheel is seen to turn from either side: raised blocks,
-  // or plates where they are a few millimetres thin (their edges would be less than a pixel).
-  auto onFaces = [&](size_t slot, float radial, float angle, const Vec3& half) {
+  for (int i = 1; i + 1 < rimSides; ++i) {
+    const auto at = [&](int k) {
+      const float a = 2.0f * kPi * static_cast<float>(k) / static_cast<float>(rimSides);
+      return Vec3{s * face, std::cos(a) * radius * 0.64f, std::sin(a) * radius * 0.64f};
+    };
+    mb.OrientedTriangle(1, at(0), at(i), at(i + 1), s * kRight);
+  }
+  // Marks on the rim's face, so the wheel is seen to turn: raised blocks, or plates where they are
+  // a few millimetres thin (their edges would be less than a pixel).
+  auto onFace = [&](size_t slot, float radial, float angle, const Vec3& half) {
     const Quat turn = AngleAxis(angle, kRight);
-    for (float s : {-1.0f, 1.0f}) {
-      const Vec3 centre = Vec3{s * (face + half.x - 0.001f), 0, 0} + turn * Vec3{0, radial, 0};
-      if (half.x > 0.005f && !simple) {
-        mb.Box(slot, centre, half, turn);
-        continue;
-      }
-      const Vec3 out = centre + Vec3{s * half.x, 0, 0}, u = turn * Vec3{0, half.y, 0},
-                 v = turn * Vec3{0, 0, half.z};
-      mb.OrientedQuad(slot, out - u - v, out + u - v, out + u + v, out - u + v, s * kRight);
+    const Vec3 centre = Vec3{s * (face + half.x - 0.001f), 0, 0} + turn * Vec3{0, radial, 0};
+    if (half.x > 0.005f && !simple) {
+      mb.Box(slot, centre, half, turn);
+      return;
     }
+    const Vec3 out = centre + Vec3{s * half.x, 0, 0}, u = turn * Vec3{0, half.y, 0},
+               v = turn * Vec3{0, 0, half.z};
+    mb.OrientedQuad(slot, out - u - v, out + u - v, out + u + v, out - u + v, s * kRight);
+  };
+  // The hub: a short cylinder standing out of the rim, closed on the outer side.
+  const auto hub = [&](float hubRadius, float standOut, int sides) {
+    mb.Cylinder(1, {0, 0, 0}, Quat(1, 0, 0, 0), hubRadius, halfWidth + standOut, sides,
+                s > 0.0f ? MeshBuilder::Ends::Top : MeshBuilder::Ends::Bottom);
   };
   const int hubSides = simple ? 6 : 8;
   switch (style) {
     case RimStyle::Hubcap:
-      mb.CylinderX(1, {0, 0, 0}, radius * 0.5f, halfWidth + 0.014f, simple ? 8 : 10);
+      hub(radius * 0.5f, 0.014f, simple ? 8 : 10);
       for (int i = 0; i < 5; ++i)
-        onFaces(0, radius * 0.34f, 72.0f * static_cast<float>(i), {0.012f, radius * 0.05f, radius * 0.09f});
+        onFace(0, radius * 0.34f, 72.0f * static_cast<float>(i), {0.012f, radius * 0.05f, radius * 0.09f});
       break;
     case RimStyle::Alloy:
-      mb.CylinderX(1, {0, 0, 0}, radius * 0.16f, halfWidth + 0.02f, hubSides);
+      hub(radius * 0.16f, 0.02f, hubSides);
       for (int i = 0; i < 4; ++i)
-        onFaces(0, radius * 0.4f, 45.0f + 90.0f * static_cast<float>(i),
-                {0.003f, radius * 0.14f, radius * 0.12f});
+        onFace(0, radius * 0.4f, 45.0f + 90.0f * static_cast<float>(i),
+               {0.003f, radius * 0.14f, radius * 0.12f});
       break;
     case RimStyle::Steel:
-      mb.CylinderX(1, {0, 0, 0}, radius * 0.22f, halfWidth + 0.018f, hubSides);
+      hub(radius * 0.22f, 0.018f, hubSides);
       for (int i = 0; i < 6; ++i)
-        onFaces(0, radius * 0.44f, 60.0f * static_cast<float>(i), {0.003f, radius * 0.055f, radius * 0.055f});
+        onFace(0, radius * 0.44f, 60.0f * static_cast<float>(i), {0.003f, radius * 0.055f, radius * 0.055f});
       break;
   }
 }
 
 }  // namespace
 
-MeshPtr CarBody::WheelMesh(float radius, float halfWidth, RimStyle style) {
+MeshPtr CarBody::WheelMesh(float radius, float halfWidth, RimStyle style, float outward) {
   MeshBuilder simple(2), full(2);
-  BuildWheel(simple, radius, halfWidth, style, true);
-  BuildWheel(full, radius, halfWidth, style, false);
+  BuildWheel(simple, radius, halfWidth, style, true, outward);
+  BuildWheel(full, radius, halfWidth, style, false, outward);
   return full.Build(simple.Build());
 }
 

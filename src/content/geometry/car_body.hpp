@@ -123,9 +123,10 @@ class CarBody {
   void SideTrim(MeshBuilder& mb, size_t slot) const;
   void SpareWheel(MeshBuilder& mb, size_t slot) const;
 
-  /// A wheel mesh: tyre in slot 0, rim in slot 1, centred on its own origin, the same from both
-  /// sides. The rim's spokes or holes show it turning.
-  static MeshPtr WheelMesh(float radius, float halfWidth, RimStyle style);
+  /// A wheel mesh: tyre in slot 0, rim in slot 1, centred on its own origin, its axle along X. The
+  /// rim, with spokes or holes that show it turning, is on the face towards `outward` (+1: +X, a
+  /// right-hand wheel; -1 a left-hand one).
+  static MeshPtr WheelMesh(float radius, float halfWidth, RimStyle style, float outward);
 
   const BodyProfile& Profile() const { return p_; }
 

@@ -34,7 +34,8 @@ struct PartGeometry {
 struct ModelGeometry {
   std::string paintRoot;
   std::vector<PartGeometry> parts;
-  MeshPtr wheel;
+  /// The left-hand and the right-hand wheel: each shows its rim outwards.
+  MeshPtr wheels[2];
   CarBody body;
 };
 
@@ -436,8 +437,11 @@ const ModelGeometry& Geometry(CarModel model) {
   const float tyreHalfWidth = model == CarModel::Uaz469    ? 0.12f
                               : model == CarModel::VazNiva ? 0.105f
                                                            : 0.095f;
-  ModelGeometry g{PaintRootName(model), std::move(parts),
-                  CarBody::WheelMesh(t.wheelRadius, tyreHalfWidth, body.Profile().rims), body};
+  ModelGeometry g{PaintRootName(model),
+                  std::move(parts),
+                  {CarBody::WheelMesh(t.wheelRadius, tyreHalfWidth, body.Profile().rims, -1.0f),
+                   CarBody::WheelMesh(t.wheelRadius, tyreHalfWidth, body.Profile().rims, 1.0f)},
+                  body};
   return cache.emplace(model, std::move(g)).first->second;
 }
 
@@ -489,7 +493,7 @@ SceneObject* BuildCar(Scene& scene, CarModel model, CarTemplateKind kind) {
     float z = (i < 2 ? 1.0f : -1.0f) * t.wheelbaseHalf;
     SceneObject* w = scene.CreateObject(wheelNames[i], car);
     w->SetLocalPosition({x, g.body.WheelCentreY(), z});
-    auto* r = w->AddComponent<MeshRenderer>(g.wheel, std::vector<MaterialPtr>{mats.tyre, mats.rim});
+    auto* r = w->AddComponent<MeshRenderer>(g.wheels[i % 2], std::vector<MaterialPtr>{mats.tyre, mats.rim});
     r->castShadow = false;
     drive->wheelObjects[i] = w;
   }
