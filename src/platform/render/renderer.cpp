@@ -793,8 +793,10 @@ void Renderer::AddMergedItems(const GpuMerged& gpu, uint32_t bones, uint32_t bon
     list.push_back(it);
   };
   // The buckets lie plain first, then textured: one draw with the textured program takes both, the
-  // plain materials with white.
-  if (oneOpaqueDraw && !gpu.ranges.Opaque(true).Empty()) {
+  // plain materials with white. Only where they are few: through the textured program each of
+  // their triangles costs more than the draw it saves (more values passed to its pixels).
+  const IndexRange plain = gpu.ranges.Opaque(false), textured = gpu.ranges.Opaque(true);
+  if (oneOpaqueDraw && !textured.Empty() && plain.count * 8 <= textured.count) {
     add(candidates_, gpu.ranges.Buckets(Bucket::PlainShadowless, Bucket::TexturedShadowless), true, false);
   } else {
     add(candidates_, gpu.ranges.Opaque(false), false, false);
@@ -917,8 +919,7 @@ void Renderer::CollectStatic() {
   boneNormals_.emplace_back(1.0f);
   for (const auto& b : staticBatches_) {
     const uint32_t paletteAt = PushPalette(b->palette);
-    // Scenery in one opaque draw per area: a few untextured pieces (paint, rails) cost less as a
-    // texel each than as draws of their own.
+    // Scenery in one opaque draw per area where its untextured pieces are few.
     AddMergedItems(*b->gpu, bone, 1, paletteAt, static_cast<uint32_t>(b->palette.size()), b->boundsMin,
                    b->boundsMax, true);
   }

@@ -69,7 +69,7 @@ struct RenderOptions {
   bool flushAfterOpaque = false;
   /// Side of the square areas static scenery is merged into, world units: larger areas mean
   /// fewer calls, smaller ones that more of what is out of view is culled.
-  float staticCellSize = 250.0f;
+  float staticCellSize = 350.0f;
   /// Where linked shader programs are kept between runs (empty: nowhere).
   std::string programCacheFolder{};
 };
@@ -173,7 +173,8 @@ class Renderer {
   void RebuildGroup(Group& g);
   void RebuildStatic();
   uint32_t PushPalette(const std::vector<std::shared_ptr<const Material>>& palette);
-  /// `oneOpaqueDraw`: the plain and the textured opaque triangles as one textured draw.
+  /// `oneOpaqueDraw`: the plain and the textured opaque triangles as one textured draw, where the
+  /// plain ones are at most an eighth of the textured.
   void AddMergedItems(const GpuMerged& gpu, uint32_t bones, uint32_t boneCount, uint32_t palette,
                       uint32_t paletteCount, const Vec3& bmin, const Vec3& bmax, bool oneOpaqueDraw);
 
