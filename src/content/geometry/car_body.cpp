@@ -394,7 +394,8 @@ void CarBody::Mirrors(MeshBuilder& mb, size_t slot) const {
   const float z = p_.zScreen - 0.1f;
   for (float s : {-1.0f, 1.0f}) {
     const float x = HalfWidth(z) + 0.02f;
-    if (!simple_) mb.Box(slot, {s * (x + 0.03f), TopY(z) + 0.02f, z}, {0.03f, 0.015f, 0.02f});
+    // The arm too: without it the mirror stands off the door by a gap a few pixels wide.
+    mb.Box(slot, {s * (x + 0.03f), TopY(z) + 0.02f, z}, {0.03f, 0.015f, 0.02f});
     mb.Box(slot, {s * (x + 0.08f), TopY(z) + 0.08f, z - 0.02f}, {0.05f, 0.045f, 0.025f});
   }
 }

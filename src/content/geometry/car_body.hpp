@@ -66,7 +66,7 @@ class CarBody {
   CarBody(const BodyProfile& profile, const VehicleTuning& tuning);
   /// The same body as a car a little way off shows it, in the same pieces and slots: its thin
   /// pieces (lamps, plates, handles, trim, grilles) only the faces they show, round lamps with
-  /// fewer sides, the shells without the chamfers along their bottoms, the mirrors without arms.
+  /// fewer sides, the shells without the chamfers along their bottoms.
   CarBody Simpler() const;
   bool IsSimpler() const { return simple_; }
 
