@@ -20,7 +20,7 @@ PACKAGES=(
   libsdl2-dev libepoxy-dev libimgui-dev libbullet-dev libglm-dev libfmt-dev libcli11-dev libsqlite3-dev
   libfontconfig-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth libgl1-mesa-dri mesa-utils
+  xvfb xauth libgl1-mesa-dri mesa-utils libx11-dev
   clang libclang-rt-14-dev clang-format
   help2man desktop-file-utils appstream
 )

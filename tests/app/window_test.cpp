@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/window_xvfb.hpp"
+#include "app/x11_screen.hpp"
 #include "cars/car_painter.hpp"
 #include "content/content.hpp"
 #include "content/scenes/showcase_scene.hpp"
@@ -250,6 +251,42 @@ class InProcessWindow : public WindowTest {
 Button* FindButton(Engine& e, const char* name) {
   SceneObject* o = e.CurrentScene()->Find(name);
   return o ? o->GetComponent<Button>() : nullptr;
+}
+
+// A window capture's pixel, counting rows from the top (the capture is bottom row first).
+uint32_t CapturedPixel(const PngImage& img, int x, int y) {
+  const size_t row = static_cast<size_t>(img.height - 1 - y);
+  const uint8_t* p = &img.pixels[(row * img.width + x) * img.channels];
+  return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+}
+
+TEST_F(InProcessWindow, EveryFrameIsShownInTurnByTheTimeTheNextOneDraws) {
+  // On software GL a frame is shown when the next one starts to draw: none may be lost or
+  // shown out of turn, and the first is shown at once.
+  RegisterRenderTestScene(*engine);
+  ASSERT_TRUE(engine->LoadSceneNow(kRenderTestScene));
+  window = std::make_unique<GameWindow>(*engine);
+  openedWindow = true;
+  std::string err;
+  WindowOptions options;
+  options.vsync = false;
+  ASSERT_TRUE(window->Open(options, &err)) << err;
+  const int x = 640, y = 40;  // sky
+  auto drawSky = [&](Color c) {
+    SceneEnvironment& env = engine->CurrentScene()->Environment();
+    env.skyTop = env.skyHorizon = env.fogColor = c;
+    window->CaptureNextFrame();
+    window->Frame(1.0 / 60.0);
+    return CapturedPixel(*window->Capture(), x, y);
+  };
+  const uint32_t red = drawSky({0.8f, 0.1f, 0.1f, 1.0f});
+  ASSERT_TRUE(test::ShownPixel(window->NativeWindow(), x, y).has_value()) << "not an X11 window";
+  EXPECT_EQ(*test::ShownPixel(window->NativeWindow(), x, y), red);
+  const uint32_t blue = drawSky({0.1f, 0.1f, 0.8f, 1.0f});
+  ASSERT_NE(blue, red);
+  EXPECT_EQ(*test::ShownPixel(window->NativeWindow(), x, y), red);
+  drawSky({0.1f, 0.8f, 0.1f, 1.0f});
+  EXPECT_EQ(*test::ShownPixel(window->NativeWindow(), x, y), blue);
 }
 
 TEST_F(InProcessWindow, MouseClickAndTouchesReachTheButton) {

@@ -275,6 +275,7 @@ bool GameWindow::Open(const WindowOptions& options, std::string* error) {
       software = software || renderer.find(soft) != std::string::npos;
     RenderOptions& render = renderer_.Options();
     render.flushAfterOpaque = software;
+    presentLate_ = software;
     if (!options.qualityChosen) render.quality = software ? RenderQuality::Light : RenderQuality::Full;
     if (!options.shadowsChosen && render.shadows == ShadowMode::Map &&
         (options.qualityChosen ? render.quality == RenderQuality::Light : software))
@@ -339,6 +340,7 @@ void GameWindow::Close() {
     engine_.SetGui(nullptr);
   }
   uiInput_.Reset();
+  presentPending_ = false;
   if (context_) SDL_GL_MakeCurrent(window_, context_);
   if (imguiReady_) {
     DropFontTexture();
@@ -562,8 +564,10 @@ void GameWindow::Frame(double seconds) {
   UpdateGamepad();
   UpdateDrawableSize();
   drewFrame_ = false;
+  presentSeconds_ = 0.0;
   engine_.Frame(seconds);
   if (!drewFrame_) {
+    PresentPending();
     // No scene: a plain background, so the window never shows stale pixels.
     glViewport(0, 0, drawW_, drawH_);
     glClearColor(0.1f, 0.1f, 0.12f, 1.0f);
@@ -577,8 +581,16 @@ void GameWindow::Frame(double seconds) {
     ReadFramebuffer(drawW_, drawH_, capture_.pixels);
     captured_ = true;
   }
-  const double work = static_cast<double>(SDL_GetPerformanceCounter() - start) / freq;
-  SDL_GL_SwapWindow(window_);
+  const double work = static_cast<double>(SDL_GetPerformanceCounter() - start) / freq - presentSeconds_;
+  if (presentLate_ && framesShown_ > 0) {
+    // The rasterizers start on the rest of the frame now; the swap comes with the next one. The
+    // first frame is shown at once: a start should not wait on the scene's next update.
+    glFlush();
+    presentPending_ = true;
+  } else {
+    SDL_GL_SwapWindow(window_);
+  }
+  ++framesShown_;
 
   // Pointers: the edges were routed this frame; fingers that came up are gone.
   std::erase_if(pointers_, [](const Pointer& p) { return !p.down && p.id != Pointer::kMouse; });
@@ -593,7 +605,18 @@ void GameWindow::Frame(double seconds) {
   stats_.Add(interval, work, drawn);
 }
 
+void GameWindow::PresentPending() {
+  if (!presentPending_) return;
+  presentPending_ = false;
+  const uint64_t start = SDL_GetPerformanceCounter();
+  SDL_GL_SwapWindow(window_);
+  presentSeconds_ +=
+      static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
 void GameWindow::RunGuiPass(Scene& scene) {
+  // Everything up to here (events, the scene's update) ran while the last frame was finished.
+  PresentPending();
   drewFrame_ = true;
   const int w = drawW_, h = drawH_;
   if (w <= 0 || h <= 0) {

@@ -148,6 +148,8 @@ class GameWindow {
   void UpdateDrawableSize();
   void UploadFontTexture();
   void DropFontTexture();
+  /// Shows the frame drawn last, if it waits to be shown.
+  void PresentPending();
 
   Engine& engine_;
   WindowOptions options_;
@@ -177,6 +179,12 @@ class GameWindow {
   int pendingBackspaces_ = 0;
   bool pendingEscape_ = false, pendingEnter_ = false;
   bool drewFrame_ = false;
+  // On software GL the swap waits for the rasterizer threads to finish the frame: it is put off
+  // until the next frame is about to draw, so that the game's own work runs meanwhile.
+  bool presentLate_ = false;
+  bool presentPending_ = false;
+  double presentSeconds_ = 0.0;  // spent this frame showing the last
+  int64_t framesShown_ = 0;
   bool showFrameTimes_ = false;
   bool captureNext_ = false, captured_ = false;
   PngImage capture_;
