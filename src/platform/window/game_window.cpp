@@ -610,8 +610,8 @@ void GameWindow::PresentPending() {
   presentPending_ = false;
   const uint64_t start = SDL_GetPerformanceCounter();
   SDL_GL_SwapWindow(window_);
-  presentSeconds_ +=
-      static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
+  presentSeconds_ += static_cast<double>(SDL_GetPerformanceCounter() - start) /
+                     static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
 void GameWindow::RunGuiPass(Scene& scene) {
