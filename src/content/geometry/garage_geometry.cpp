@@ -151,11 +151,17 @@ void DefineGarageFloorTexture() {
 MeshPtr TurntableBaseMesh() {
   static const MeshPtr mesh = [] {
     MeshBuilder b(kTurntableSlotCount);
-    // Standing on the floor, seen from above: no bottoms.
-    b.CylinderY(kTurntableBase, {0, 0, 0}, kTurntableRadius + 0.12f, kTurntableRadius + 0.06f,
-                kTurntableHeight - 0.04f, 48, MeshBuilder::Ends::Top);
+    // Standing on the floor, seen from above: no bottoms. Of their tops only the rims show, round
+    // the top standing on the base and the base standing in the light: whole discs there would be
+    // pixels drawn under others.
+    const float baseHeight = kTurntableHeight - 0.04f;
+    b.CylinderY(kTurntableBase, {0, 0, 0}, kTurntableRadius + 0.12f, kTurntableRadius + 0.06f, baseHeight, 48,
+                MeshBuilder::Ends::Open);
+    b.RingY(kTurntableBase, {0, baseHeight, 0}, kTurntableRadius - 0.05f, kTurntableRadius + 0.06f, 48);
     b.CylinderY(kTurntableLight, {0, 0.02f, 0}, kTurntableRadius + 0.125f, kTurntableRadius + 0.125f, 0.035f,
-                48, MeshBuilder::Ends::Top);
+                48, MeshBuilder::Ends::Open);
+    // The base is R + 0.09 wide at the light's top.
+    b.RingY(kTurntableLight, {0, 0.055f, 0}, kTurntableRadius + 0.07f, kTurntableRadius + 0.125f, 48);
     return b.Build();
   }();
   return mesh;

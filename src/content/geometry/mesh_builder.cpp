@@ -186,6 +186,18 @@ void MeshBuilder::CylinderY(size_t slot, const Vec3& base, float rb, float rt, f
   }
 }
 
+void MeshBuilder::RingY(size_t slot, const Vec3& centre, float inner, float outer, int sides) {
+  const auto corner = [&](int i) {
+    const float a = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(sides);
+    return Vec3(std::cos(a), 0, std::sin(a));
+  };
+  for (int i = 0; i < sides; ++i) {
+    const Vec3 d0 = corner(i), d1 = corner(i + 1);
+    OrientedQuad(slot, centre + d0 * inner, centre + d1 * inner, centre + d1 * outer, centre + d0 * outer,
+                 kWorldUp);
+  }
+}
+
 void MeshBuilder::Append(const MeshBuilder& other, const Mat4& transform, size_t slotOffset) {
   EnsureSlots(other.SlotCount() + slotOffset);
   const uint32_t base = static_cast<uint32_t>(mesh_.vertices.size());

@@ -54,6 +54,9 @@ class MeshBuilder {
   /// rotates the facets about the axis, in degrees.
   void CylinderY(size_t slot, const Vec3& base, float radiusBottom, float radiusTop, float height, int sides,
                  Ends ends = Ends::Both, float turn = 0.0f);
+  /// A flat ring facing up, between two circles of `sides` corners at the angles CylinderY's take:
+  /// the part of an upright cylinder's top that something standing on it leaves in view.
+  void RingY(size_t slot, const Vec3& centre, float innerRadius, float outerRadius, int sides);
 
   /// Appends every triangle of `other`, placed by `transform` (rotation, uniform scale, translation),
   /// its slot i into slot i + slotOffset.
