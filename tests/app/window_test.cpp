@@ -21,6 +21,7 @@
 #include "content/scenes/showcase_scene.hpp"
 #include "effects/color_indicator.hpp"
 #include "effects/color_saturation_brightness_picker.hpp"
+#include "platform/draw_group.hpp"
 #include "platform/engine.hpp"
 #include "platform/immediate_gui.hpp"
 #include "platform/render/png_writer.hpp"
@@ -560,6 +561,43 @@ TEST_F(InProcessWindow, MergedDrawingShowsWhatDrawingEachRendererOnItsOwnShows) 
   }
 }
 
+// A moving mesh's transform goes to the shaders as a bone, which turns its normals too: boxes
+// turned and unevenly scaled must light as the same boxes do merged into world space as scenery,
+// whether drawn as a moving group (a bone per vertex) or each on its own (one bone per draw).
+TEST_F(InProcessWindow, TurnedUnevenlyScaledMeshesLightAsWhenMergedIntoTheScenery) {
+  RegisterRenderTestScene(*engine);
+  Open(kRenderTestScene);
+  Scene& scene = *engine->CurrentScene();
+  SceneObject* blue = scene.Find("BlueBox");
+  ASSERT_NE(blue, nullptr);
+  const MeshRenderer& source = *blue->GetComponent<MeshRenderer>();
+  enum Way { Scenery, Group, Alone, kWays };
+  SceneObject* ways[kWays];
+  for (int k = 0; k < kWays; ++k) {
+    ways[k] = scene.CreateObject("Turned");
+    if (k != Alone) ways[k]->AddComponent<DrawGroup>()->isStatic = k == Scenery;
+    // Scaled across the boxes' own turned axes: their faces' normals no longer keep their way.
+    ways[k]->SetLocalScale({1.4f, 0.6f, 1.1f});
+    for (int i = 0; i < 2; ++i) {
+      SceneObject* box = scene.CreateObject("Box", ways[k]);
+      box->SetPosition({i ? 2.5f : -2.0f, 1.5f, 12.0f});
+      box->SetRotation(glm::angleAxis(0.7f + static_cast<float>(i), glm::normalize(Vec3(0.3f, 1.0f, 0.5f))));
+      box->SetLocalScale(i ? Vec3(1.8f, 0.4f, 0.9f) : Vec3(0.5f, 1.2f, 2.0f));
+      box->AddComponent<MeshRenderer>(source.GetMesh(), source.Materials());
+    }
+  }
+  blue->SetActive(false);
+  const int w = window->DrawableWidth(), h = window->DrawableHeight();
+  auto draw = [&](int way) {
+    for (int k = 0; k < kWays; ++k) ways[k]->SetActive(k == way);
+    return DrawAgain(window->GetRenderer(), scene, w, h);
+  };
+  const std::vector<uint8_t> without = draw(kWays), scenery = draw(Scenery);
+  ASSERT_GT(Differing(scenery, without), 0.02) << "the boxes are in view";
+  EXPECT_LT(Differing(draw(Group), scenery), 0.0005) << "as a moving group";
+  EXPECT_LT(Differing(draw(Alone), scenery), 0.0005) << "each on its own";
+}
+
 // The light quality finishes its colours per vertex and gives the textures half the texels: its
 // picture must still be the full quality's (the same frame, both with blob shadows), not merely
 // something on the screen.
@@ -687,25 +725,25 @@ TEST_F(InProcessWindow, LinkedProgramsComeFromTheCacheAndABadEntryIsBuiltAndWrit
   ProgramCache first = init();
   if (!first.Usable()) GTEST_SKIP() << "this driver keeps no program binaries";
   EXPECT_EQ(first.Loaded(), 0);
-  EXPECT_EQ(first.Stored(), 6) << "every program built once and stored";
+  EXPECT_EQ(first.Stored(), 8) << "every program built once and stored";
   ProgramCache second = init();
-  EXPECT_EQ(second.Loaded(), 6);
+  EXPECT_EQ(second.Loaded(), 8);
   EXPECT_EQ(second.Stored(), 0);
 
   // Damage: a cut file, garbage, another program's file under this name, an empty file. Each is
   // ignored, built anew and written again; the next start takes all of them from the cache.
   std::vector<std::filesystem::path> files;
   for (const auto& e : std::filesystem::directory_iterator(folder)) files.push_back(e.path());
-  ASSERT_EQ(files.size(), 6u);
+  ASSERT_EQ(files.size(), 8u);
   std::sort(files.begin(), files.end());
   std::filesystem::resize_file(files[0], std::filesystem::file_size(files[0]) / 2);
   { std::ofstream(files[1], std::ios::binary | std::ios::trunc) << "not a program at all"; }
   std::filesystem::copy_file(files[3], files[2], std::filesystem::copy_options::overwrite_existing);
   { std::ofstream(files[4], std::ios::binary | std::ios::trunc); }
   ProgramCache repaired = init();
-  EXPECT_EQ(repaired.Loaded(), 2);
+  EXPECT_EQ(repaired.Loaded(), 4);
   EXPECT_EQ(repaired.Stored(), 4);
-  EXPECT_EQ(init().Loaded(), 6);
+  EXPECT_EQ(init().Loaded(), 8);
   // The window finds the same folder beside its settings; a run with the settings in memory keeps
   // nothing.
   EXPECT_TRUE(window->GetRenderer().Options().programCacheFolder.empty());

@@ -21,9 +21,9 @@ TEST(RenderShaders, BodiesUseNoDesktopOnlyConstructs) {
                           "samplerBuffer",  "double",         "dvec",           "gl_ClipDistance",
                           "layout(binding", "gl_PrimitiveID", "textureQueryLod"};
   // ES has no implicit int-to-float conversion: every literal is written as a float, except
-  // the attribute and output locations and the sizes of uniform arrays.
+  // the attribute and output locations, and the sizes of arrays and the indices into them.
   const std::regex intLiteral(R"((^|[^\w.])\d+([^\w.]|$))");
-  const std::regex location(R"(layout\(location = \d+\)|\w\[\d+\];)");
+  const std::regex location(R"(layout\(location = \d+\)|\[[^\]\n]*\])");
   const std::regex comment(R"(//[^\n]*)");
   for (const ShaderBodies* b : kAll) {
     for (std::string_view body : {b->vertex, b->fragment}) {

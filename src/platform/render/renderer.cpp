@@ -139,12 +139,8 @@ const std::shared_ptr<const Material>& SharedDefaultMaterial() {
   return m;
 }
 
-glm::mat3 NormalMatrix(const Mat4& model) {
-  glm::mat3 m(model);
-  float det = glm::determinant(m);
-  if (std::fabs(det) < 1e-12f) return m;
-  return glm::transpose(glm::inverse(m));
-}
+// A bone as the shaders take it: the affine transform's three rows.
+glm::mat3x4 BoneRows(const Mat4& model) { return glm::mat3x4(glm::transpose(model)); }
 
 // A wide, flat, level mesh (a floor, a road, a plinth top) shadows nothing but what lies under
 // it, yet would fill the whole shadow map: software GL pays for every texel.
@@ -253,14 +249,18 @@ bool Renderer::BuildPrograms(std::string* error) {
   if (options_.quality == RenderQuality::Light && !builtShadowMap_) lit += "#define GR_VERTEX_FINISH 1\n";
   programCache_ = ProgramCache(options_.programCacheFolder);
   ProgramCache* cache = &programCache_;
-  if (!litTextured_.program.Build(dialect_, LitShader(), error, "#define GR_TEXTURED 1\n" + lit, cache) ||
+  // Each also for draws of one bone (scenery, lone meshes), which skip looking their bone up.
+  const std::string textured = "#define GR_TEXTURED 1\n", oneBone = "#define GR_ONE_BONE 1\n";
+  if (!litTextured_.program.Build(dialect_, LitShader(), error, textured + lit, cache) ||
       !litPlain_.program.Build(dialect_, LitShader(), error, lit, cache) ||
+      !litTexturedOneBone_.program.Build(dialect_, LitShader(), error, textured + oneBone + lit, cache) ||
+      !litPlainOneBone_.program.Build(dialect_, LitShader(), error, oneBone + lit, cache) ||
       !depth_.Build(dialect_, DepthShader(), error, {}, cache) ||
       !sky_.Build(dialect_, SkyShader(), error, quality, cache) ||
       !blob_.Build(dialect_, BlobShader(), error, {}, cache) ||
       !effect_.Build(dialect_, EffectShader(), error, {}, cache))
     return false;
-  for (LitProgram* lit : {&litTextured_, &litPlain_}) {
+  for (LitProgram* lit : {&litTextured_, &litPlain_, &litTexturedOneBone_, &litPlainOneBone_}) {
     const GlProgram& p = lit->program;
     lit->viewProj = p.Uniform("uViewProj");
     lit->lightViewProj = p.Uniform("uLightViewProj");
@@ -279,7 +279,6 @@ bool Renderer::BuildPrograms(std::string* error) {
     lit->useShadow = p.Uniform("uUseShadow");
     lit->shadowDepthPerUnit = p.Uniform("uShadowDepthPerUnit");
     lit->bones = p.Uniform("uBones");
-    lit->boneNormals = p.Uniform("uBoneNormals");
     lit->colors = p.Uniform("uColors");
     lit->surfaces = p.Uniform("uSurfaces");
     glUseProgram(p.Id());
@@ -400,8 +399,8 @@ void Renderer::Shutdown() {
   textureLayers_.clear();
   filledLayers_ = 0;
   if (!initialised_ && !skyVao_ && !litPlain_.program.Id()) return;
-  litTextured_.program.Release();
-  litPlain_.program.Release();
+  for (LitProgram* lit : {&litTextured_, &litPlain_, &litTexturedOneBone_, &litPlainOneBone_})
+    lit->program.Release();
   depth_.Release();
   sky_.Release();
   blob_.Release();
@@ -819,8 +818,7 @@ void Renderer::CollectSingles() {
     Vec3 bmin, bmax;
     TransformBounds(world, g->boundsMin, g->boundsMax, bmin, bmax);
     const uint32_t bone = static_cast<uint32_t>(bones_.size());
-    bones_.push_back(world);
-    boneNormals_.push_back(NormalMatrix(world));
+    bones_.push_back(BoneRows(world));
     const bool flat = IsFlatGround(bmin, bmax);
     const auto& mats = r.Materials();
     const size_t slots = std::min(g->slots.size(), mats.size());
@@ -864,8 +862,7 @@ void Renderer::CollectGroups() {
         MeshRenderer& r = *m.renderer;
         if (r.Enabled() && r.Owner().ActiveInHierarchy() && m.mesh) {
           const Mat4 w = r.Owner().WorldMatrix();
-          bones_.push_back(w);
-          boneNormals_.push_back(NormalMatrix(w));
+          bones_.push_back(BoneRows(w));
           Vec3 lo, hi;
           TransformBounds(w, m.boundsMin, m.boundsMax, lo, hi);
           bmin = glm::min(bmin, lo);
@@ -874,12 +871,10 @@ void Renderer::CollectGroups() {
         } else {
           // A hidden part: its triangles collapse to a point and draw nothing.
           bones_.emplace_back(0.0f);
-          boneNormals_.emplace_back(0.0f);
         }
       }
       if (!any) {
         bones_.resize(boneAt);
-        boneNormals_.resize(boneAt);
         continue;
       }
       const uint32_t paletteAt = PushPalette(b.palette);
@@ -916,7 +911,6 @@ void Renderer::CollectStatic() {
   if (staticBatches_.empty()) return;
   const uint32_t bone = static_cast<uint32_t>(bones_.size());
   bones_.emplace_back(1.0f);
-  boneNormals_.emplace_back(1.0f);
   for (const auto& b : staticBatches_) {
     const uint32_t paletteAt = PushPalette(b->palette);
     // Scenery in one opaque draw per area where its untextured pieces are few.
@@ -954,7 +948,6 @@ void Renderer::Render(Scene& scene, int width, int height) {
   opaque_.clear();
   blended_.clear();
   bones_.clear();
-  boneNormals_.clear();
   colors_.clear();
   surfaces_.clear();
   blobs_.clear();
@@ -1116,8 +1109,7 @@ void Renderer::ShadowPass() {
       boundVao = it.vao;
     }
     if (it.bones != boundBones) {
-      glUniformMatrix4fv(depthBones_, static_cast<GLsizei>(it.boneCount), GL_FALSE,
-                         glm::value_ptr(bones_[it.bones]));
+      glUniform4fv(depthBones_, 3 * static_cast<GLsizei>(it.boneCount), glm::value_ptr(bones_[it.bones]));
       boundBones = it.bones;
     }
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(it.count), GL_UNSIGNED_INT,
@@ -1150,56 +1142,70 @@ void Renderer::MainPass(const SceneEnvironment& env, bool blended) {
       size_t end = i + 1;
       while (end < all.size() && all[end].textured == all[i].textured) ++end;
       const bool textured = all[i].textured;
-      DrawLit(textured ? litTextured_ : litPlain_, env, all.subspan(i, end - i), textured, true);
+      DrawLit(env, all.subspan(i, end - i), textured, true);
       i = end;
     }
   } else {
     // Half the triangles of a closed mesh look away: culled before setup and binning, which is
     // most of a software renderer's work per triangle.
     if (options_.cullBackFaces) glEnable(GL_CULL_FACE);
-    DrawLit(litPlain_, env, items, false, false);
-    DrawLit(litTextured_, env, items, true, false);
+    DrawLit(env, items, false, false);
+    DrawLit(env, items, true, false);
     glDisable(GL_CULL_FACE);
   }
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
 }
 
-// Draws the items of one kind (textured or not; `all` takes every item) with `lit`.
-void Renderer::DrawLit(LitProgram& lit, const SceneEnvironment& env, std::span<const DrawItem> items,
-                       bool textured, bool all) {
-  bool any = false;
-  for (const auto& it : items) any = any || all || it.textured == textured;
-  if (!any) return;
-  glUseProgram(lit.program.Id());
-  glUniformMatrix4fv(lit.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj_));
-  glUniformMatrix4fv(lit.lightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj_));
-  glUniform3fv(lit.sunDir, 1, glm::value_ptr(sunDir_));
-  glUniform3fv(lit.sunColor, 1, glm::value_ptr(light_.sun));
-  glUniform3fv(lit.skyLight, 1, glm::value_ptr(light_.skyLight));
-  glUniform3fv(lit.groundLight, 1, glm::value_ptr(light_.groundLight));
-  glUniform3fv(lit.reflectTop, 1, glm::value_ptr(light_.reflectTop));
-  glUniform3fv(lit.reflectHorizon, 1, glm::value_ptr(light_.reflectHorizon));
-  glUniform3fv(lit.reflectGround, 1, glm::value_ptr(light_.reflectGround));
-  glUniform1f(lit.exposure, options_.exposure);
-  glUniform3fv(lit.cameraPos, 1, glm::value_ptr(cameraPos_));
-  glUniform3f(lit.fogColor, env.fogColor.x, env.fogColor.y, env.fogColor.z);
-  glUniform3fv(lit.fogGlow, 1, glm::value_ptr(light_.fogGlow));
-  glUniform1f(lit.fogDensity, std::max(0.0f, env.fogDensity));
-  glUniform1f(lit.useShadow, shadowsThisFrame_ ? 1.0f : 0.0f);
-  glUniform1f(lit.shadowDepthPerUnit, shadowDepthPerUnit_);
+// Draws the items of one kind (textured or not; `all` takes every item), in their order, each with
+// the program for its number of bones.
+void Renderer::DrawLit(const SceneEnvironment& env, std::span<const DrawItem> items, bool textured,
+                       bool all) {
+  LitProgram* const programs[2] = {textured ? &litTextured_ : &litPlain_,
+                                   textured ? &litTexturedOneBone_ : &litPlainOneBone_};
+  bool used[2] = {false, false};
+  for (const auto& it : items)
+    if (all || it.textured == textured) used[it.boneCount == 1] = true;
+  for (int k = 0; k < 2; ++k) {
+    if (!used[k]) continue;
+    const LitProgram& lit = *programs[k];
+    glUseProgram(lit.program.Id());
+    glUniformMatrix4fv(lit.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj_));
+    glUniformMatrix4fv(lit.lightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj_));
+    glUniform3fv(lit.sunDir, 1, glm::value_ptr(sunDir_));
+    glUniform3fv(lit.sunColor, 1, glm::value_ptr(light_.sun));
+    glUniform3fv(lit.skyLight, 1, glm::value_ptr(light_.skyLight));
+    glUniform3fv(lit.groundLight, 1, glm::value_ptr(light_.groundLight));
+    glUniform3fv(lit.reflectTop, 1, glm::value_ptr(light_.reflectTop));
+    glUniform3fv(lit.reflectHorizon, 1, glm::value_ptr(light_.reflectHorizon));
+    glUniform3fv(lit.reflectGround, 1, glm::value_ptr(light_.reflectGround));
+    glUniform1f(lit.exposure, options_.exposure);
+    glUniform3fv(lit.cameraPos, 1, glm::value_ptr(cameraPos_));
+    glUniform3f(lit.fogColor, env.fogColor.x, env.fogColor.y, env.fogColor.z);
+    glUniform3fv(lit.fogGlow, 1, glm::value_ptr(light_.fogGlow));
+    glUniform1f(lit.fogDensity, std::max(0.0f, env.fogDensity));
+    glUniform1f(lit.useShadow, shadowsThisFrame_ ? 1.0f : 0.0f);
+    glUniform1f(lit.shadowDepthPerUnit, shadowDepthPerUnit_);
+  }
 
+  const LitProgram* current = nullptr;
   uint32_t boundVao = 0, boundBones = ~0u, boundPalette = ~0u;
   for (const auto& it : items) {
     if (!all && it.textured != textured) continue;
+    const LitProgram& lit = *programs[it.boneCount == 1];
+    if (&lit != current) {
+      // Bones and palette are the program's own uniforms.
+      glUseProgram(lit.program.Id());
+      current = &lit;
+      boundBones = boundPalette = ~0u;
+    }
     if (it.vao != boundVao) {
       glBindVertexArray(it.vao);
       boundVao = it.vao;
     }
     if (it.bones != boundBones) {
       const GLsizei n = static_cast<GLsizei>(it.boneCount);
-      glUniformMatrix4fv(lit.bones, n, GL_FALSE, glm::value_ptr(bones_[it.bones]));
-      glUniformMatrix3fv(lit.boneNormals, n, GL_FALSE, glm::value_ptr(boneNormals_[it.bones]));
+      glUniform4fv(lit.bones, 3 * n, glm::value_ptr(bones_[it.bones]));
       boundBones = it.bones;
     }
     if (it.palette != boundPalette) {

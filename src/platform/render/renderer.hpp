@@ -158,7 +158,7 @@ class Renderer {
     int viewProj = -1, lightViewProj = -1, sunDir = -1, sunColor = -1, cameraPos = -1;
     int skyLight = -1, groundLight = -1, reflectTop = -1, reflectHorizon = -1, reflectGround = -1;
     int exposure = -1, fogColor = -1, fogGlow = -1, fogDensity = -1, useShadow = -1, shadowDepthPerUnit = -1;
-    int bones = -1, boneNormals = -1, colors = -1, surfaces = -1;
+    int bones = -1, colors = -1, surfaces = -1;
   };
 
   // Scene lists to draw state.
@@ -188,8 +188,7 @@ class Renderer {
   void ShadowPass();
   void SkyPass(const SceneEnvironment& env);
   void MainPass(const SceneEnvironment& env, bool blended);
-  void DrawLit(LitProgram& lit, const SceneEnvironment& env, std::span<const DrawItem> items, bool textured,
-               bool all);
+  void DrawLit(const SceneEnvironment& env, std::span<const DrawItem> items, bool textured, bool all);
   void BlobPass();
   /// Tyre marks and particles, every one in view in one draw.
   void EffectsPass(Scene& scene, const SceneEnvironment& env);
@@ -199,8 +198,9 @@ class Renderer {
   ShaderDialect dialect_ = ShaderDialect::Desktop330;
   ProgramCache programCache_;
   bool initialised_ = false;
-  // Lit meshes with and without a texture; the plain one skips the fetch.
-  LitProgram litTextured_, litPlain_;
+  // Lit meshes with and without a texture (the plain one skips the fetch), each with a bone per
+  // vertex and with one bone per draw.
+  LitProgram litTextured_, litPlain_, litTexturedOneBone_, litPlainOneBone_;
   GlProgram depth_, sky_, blob_, effect_;
   int depthBones_ = -1, depthLightViewProj_ = -1;
   uint32_t skyVao_ = 0, skyVbo_ = 0, blobVao_ = 0, blobVbo_ = 0, effectVao_ = 0, effectVbo_ = 0;
@@ -231,8 +231,7 @@ class Renderer {
   std::vector<DrawItem> casters_;
   std::vector<DrawItem> opaque_;
   std::vector<DrawItem> blended_;
-  std::vector<Mat4> bones_;
-  std::vector<glm::mat3> boneNormals_;
+  std::vector<glm::mat3x4> bones_;
   std::vector<Vec4> colors_;
   std::vector<Vec4> surfaces_;
   std::vector<Blob> blobs_;

@@ -37,8 +37,10 @@ layout(location = 2) in vec2 aUv;
 // The vertex's palette entry and bone; both 0 for a mesh drawn on its own, whose draw has one
 // of each.
 layout(location = 3) in vec2 aIndex;
-uniform mat4 uBones[16];
-uniform mat3 uBoneNormals[16];
+// Each bone's affine transform as its three rows. A vertex picks its bone, and software GL loads
+// an indexed uniform value by value for every vertex: the rows are the fewest values that carry
+// the transform, and the normals are turned by their cofactors rather than a second matrix.
+uniform vec4 uBones[48];
 // Per palette entry: the linear colour, and gloss, emissive glow and texture layer.
 uniform vec4 uColors[32];
 uniform vec4 uSurfaces[32];
@@ -86,10 +88,19 @@ out vec3 vLightPos;
 // without a shadow map: there the vertex finishes the colour, fog and display curve included,
 // and the pixel only interpolates it (textured: a curve in the texel's value).
 void main() {
-  int bone = int(aIndex.y + 0.5);
+#ifdef GR_ONE_BONE
+  vec4 r0 = uBones[0], r1 = uBones[1], r2 = uBones[2];
+#else
+  int row = int(aIndex.y * 3.0 + 0.5);
+  vec4 r0 = uBones[row], r1 = uBones[row + 1], r2 = uBones[row + 2];
+#endif
   int entry = int(aIndex.x + 0.5);
-  vec4 world = uBones[bone] * vec4(aPosition, 1.0);
-  vec3 n = normalize(uBoneNormals[bone] * aNormal);
+  vec4 p = vec4(aPosition, 1.0);
+  vec4 world = vec4(dot(r0, p), dot(r1, p), dot(r2, p), 1.0);
+  // The cofactors are the inverse transpose times the determinant: the same direction once
+  // normalised, also under uneven scale (a mirrored bone flips it, as facing the camera does).
+  vec3 n = normalize(vec3(dot(cross(r1.xyz, r2.xyz), aNormal), dot(cross(r2.xyz, r0.xyz), aNormal),
+                          dot(cross(r0.xyz, r1.xyz), aNormal)));
   vec3 v = normalize(uCameraPos - world.xyz);
   // Meshes are drawn two-sided: light the face that looks at the camera.
   n = dot(n, v) < 0.0 ? -n : n;
@@ -224,10 +235,12 @@ void main() {
 constexpr std::string_view kDepthVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 3) in vec2 aIndex;
-uniform mat4 uBones[16];
+uniform vec4 uBones[48];
 uniform mat4 uLightViewProj;
 void main() {
-  gl_Position = uLightViewProj * (uBones[int(aIndex.y + 0.5)] * vec4(aPosition, 1.0));
+  int row = int(aIndex.y * 3.0 + 0.5);
+  vec4 p = vec4(aPosition, 1.0);
+  gl_Position = uLightViewProj * vec4(dot(uBones[row], p), dot(uBones[row + 1], p), dot(uBones[row + 2], p), 1.0);
 }
 )";
 
