@@ -100,6 +100,9 @@ struct SceneEnvironment {
   Color ambient{0.35f, 0.38f, 0.42f, 1.0f};
   Color fogColor{0.75f, 0.85f, 0.95f, 1.0f};
   float fogDensity = 0.0025f;  // exponential fog per world unit
+  /// False for a closed room: none of the sky could show, and software GL would still test every
+  /// pixel above the horizon against it.
+  bool drawSky = true;
 };
 
 class Scene {

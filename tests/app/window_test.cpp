@@ -598,6 +598,39 @@ TEST_F(InProcessWindow, TurnedUnevenlyScaledMeshesLightAsWhenMergedIntoTheScener
   EXPECT_LT(Differing(draw(Alone), scenery), 0.0005) << "each on its own";
 }
 
+// The showroom is a closed room and leaves its sky out: none of it may show, at either stage or on
+// the way between them, on a landscape screen or a phone's tall one.
+TEST_F(InProcessWindow, NothingOfTheSkyShowsInTheClosedShowroom) {
+  RegisterContent(*engine);
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{324, 720}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    WindowOptions options;
+    options.width = w;
+    options.height = h;
+    Open("SceneMainMenu", options);
+    Frames(30);
+    Scene& scene = *engine->CurrentScene();
+    SceneEnvironment& env = scene.Environment();
+    EXPECT_FALSE(env.drawSky);
+    auto compare = [&](const char* where) {
+      const int dw = window->DrawableWidth(), dh = window->DrawableHeight();
+      env.drawSky = true;
+      const std::vector<uint8_t> with = DrawAgain(window->GetRenderer(), scene, dw, dh);
+      env.drawSky = false;
+      EXPECT_EQ(with, DrawAgain(window->GetRenderer(), scene, dw, dh)) << where;
+    };
+    compare("the car stage");
+    SceneObject* ok = scene.Find("ButtonOk");
+    ASSERT_NE(ok, nullptr);
+    ok->GetComponent<Button>()->Click();
+    for (int i = 0; i < 6; ++i) {
+      Frames(30);
+      compare(i < 5 ? "on the way to the track stage" : "the track stage");
+    }
+    window.reset();
+  }
+}
+
 // The light quality finishes its colours per vertex and gives the textures half the texels: its
 // picture must still be the full quality's (the same frame, both with blob shadows), not merely
 // something on the screen.

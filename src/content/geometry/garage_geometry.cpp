@@ -62,6 +62,9 @@ MeshPtr GarageRoomMesh() {
     Wall(b, {-w, front}, {w, front}, kForward);
     Wall(b, {-w, front}, {-w, back}, kRight);
     Wall(b, {w, front}, {w, back}, -kRight);
+    // The ceiling the lamps hang from: the room is closed, so it draws no sky.
+    b.OrientedQuad(kGarageCeiling, {-w, kGarageHeight, back}, {w, kGarageHeight, back},
+                   {w, kGarageHeight, front}, {-w, kGarageHeight, front}, -kWorldUp);
 
     // The roller door in the back wall: a frame and horizontal slats.
     b.Box(kGarageMetal, {0, 2.4f, back - 0.08f}, {3.3f, 2.4f, 0.06f});

@@ -20,6 +20,7 @@ enum GarageSlot : size_t {
   kGarageMetal,
   kGarageRubber,
   kGarageWood,
+  kGarageCeiling,  // lit from below only
   kGarageSlotCount
 };
 

@@ -267,6 +267,7 @@ void BuildMenu(Scene& s) {
   env.ambient = {0.25f, 0.26f, 0.29f, 1};
   env.fogDensity = 0.006f;
   env.fogColor = {0.2f, 0.21f, 0.23f, 1};
+  env.drawSky = false;  // the room has walls and a ceiling all round
 
   const ShowroomLayout layout = LayoutShowroom(1280, 720);
 
@@ -296,6 +297,8 @@ void BuildMenu(Scene& s) {
   room[kGarageMetal] = mat("GarageMetal", {0.3f, 0.31f, 0.33f, 1}, 0.6f);
   room[kGarageRubber] = mat("GarageRubber", {0.07f, 0.07f, 0.08f, 1}, 0.15f);
   room[kGarageWood] = mat("GarageWood", {0.55f, 0.4f, 0.27f, 1}, 0.2f, "wood");
+  // Only the light thrown up from the floor reaches it: pale, so that it stays a dim grey.
+  room[kGarageCeiling] = mat("GarageCeiling", {1.6f, 1.6f, 1.7f, 1}, 0.0f);
   SceneObject* garage = MeshObject(s, "Room", root, GarageRoomMesh(), room);
   garage->GetComponent<MeshRenderer>()->castShadow = false;
 

@@ -1037,7 +1037,7 @@ void Renderer::Render(Scene& scene, int width, int height) {
   glBindTexture(GL_TEXTURE_2D_ARRAY, textureArray_);
   MainPass(env, false);
   if (options_.flushAfterOpaque) glFlush();
-  SkyPass(env);
+  if (env.drawSky) SkyPass(env);
   if (options_.shadows == ShadowMode::Blob) BlobPass();
   MainPass(env, true);
   EffectsPass(scene, env);
